@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A private copy of the delivered database in a scratch folder, removed with the object.
+class TestDb {
+public:
+    TestDb();
+    QString Path() const { return m_path; }
+    QString Dir() const { return m_dir.path() + "/"; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+// The delivered database file as the build lays it down.
+QString DeliveredDataPath();
