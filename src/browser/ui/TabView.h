@@ -1,0 +1,201 @@
+#pragma once
+
+// The one view of a tab's page that the window, the tab strip and the commands see. Each
+// engine supplies an adapter (src/browser/chromium, src/browser/ie); nothing outside the
+// adapters names an engine class. Every result that an engine may deliver later (page
+// source, find results, snapshots, script results) comes back through a callback; an
+// engine that has it at once simply calls back at once.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QAuthenticator;
+class QImage;
+class QMenu;
+class QWidget;
+
+// The engine numbers stored in tab records and in qb_domain_kernel.
+enum class EngineKind : quint8 { Chromium = 0, Ie = 1 };
+
+// What was under the pointer when a page asked for its context menu.
+struct ContextMenuData {
+    bool isImage = false;
+    QUrl imageUrl; // the image's source address
+    bool isLink = false;
+    QUrl linkUrl;
+};
+
+// What the engine knows when a page opens a new window.
+struct PopupRequest {
+    // The link the user acted on: the hovered link (Chromium) or the href of the document's
+    // active element (IE). Empty when the window was opened by script alone.
+    QString userLink;
+    // The requesting view is itself a pop-up.
+    bool openerIsPopup = false;
+    // Engine identifier of the opener (TabView::BrowserId).
+    int openerId = 0;
+};
+
+enum class ScriptDialogKind { Alert, Confirm, Prompt };
+
+// Back, forward, reload, stop and loading addresses.
+class TabNavigation {
+public:
+    virtual ~TabNavigation() = default;
+    virtual void Load(const QString& address) = 0;
+    virtual void Back() = 0;
+    virtual void Forward() = 0;
+    virtual void Reload() = 0;
+    virtual void Stop() = 0;
+    virtual bool CanGoBack() const = 0;
+    virtual bool CanGoForward() const = 0;
+};
+
+// Engines apply a raw change; the steps, the -4 floor and the labels live in one place
+// above them (browser/Zoom.h).
+class TabZoom {
+public:
+    virtual ~TabZoom() = default;
+    // One zoom step in or out: Chromium moves its zoom level by 0.5, IE the body's style
+    // zoom by 0.1.
+    virtual void StepBy(int delta) = 0;
+    virtual void Reset() = 0;
+    // The engine's real factor (1.0 = 100 %), for tests and labels of the engine's own.
+    virtual double Factor() const = 0;
+};
+
+class TabFind {
+public:
+    virtual ~TabFind() = default;
+    virtual void Find(const QString& text, bool forward, bool matchCase, std::function<void(bool found)> done = {}) = 0;
+    virtual void StopFind() = 0;
+};
+
+class TabPrinting {
+public:
+    virtual ~TabPrinting() = default;
+    // Print preview and page setup exist only where the engine offers them.
+    virtual bool CanPreview() const = 0;
+    virtual void Print(QWidget* parent) = 0;
+    virtual void PrintPreview(QWidget* parent) = 0;
+    virtual void PageSetup(QWidget* parent) = 0;
+};
+
+// Page source, the engine's own save dialog, and editing commands on the main frame.
+class TabSource {
+public:
+    virtual ~TabSource() = default;
+    virtual void ToHtml(std::function<void(const QString& html)> done) = 0;
+    // True where the engine saves the page through its own dialog (IE); the window then
+    // calls SaveWithEngineDialog instead of writing the source itself.
+    virtual bool HasEngineSaveDialog() const = 0;
+    virtual void SaveWithEngineDialog(QWidget* parent) = 0;
+    virtual void SelectAll() = 0;
+    virtual void Cut() = 0;
+    virtual void Copy() = 0;
+    virtual void RunScript(const QString& script, std::function<void(const QVariant& result)> done = {}) = 0;
+};
+
+class TabSnapshot {
+public:
+    virtual ~TabSnapshot() = default;
+    // The whole document where the engine can draw it (IE), else the visible view.
+    virtual bool CapturesWholeDocument() const = 0;
+    virtual void Capture(std::function<void(const QImage& image)> done) = 0;
+};
+
+class TabDevTools {
+public:
+    virtual ~TabDevTools() = default;
+    virtual bool Supported() const = 0;
+    // The tools view, created in parent and owned by it; nullptr where not supported.
+    virtual QWidget* Open(QWidget* parent) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+};
+
+class TabView : public QObject {
+    Q_OBJECT
+public:
+    using PopupHandler = std::function<TabView*(const PopupRequest& request)>;
+    using ScriptDialogHandler = std::function<bool(ScriptDialogKind kind, const QString& message)>;
+
+    ~TabView() override = default;
+
+    virtual EngineKind Engine() const = 0;
+    // The widget to place in the tab's page; owned by the TabView.
+    virtual QWidget* Widget() = 0;
+    // Engine identifier of this view's browser, unique in the process.
+    virtual int BrowserId() const = 0;
+    // Created by the engine for a page's window.open or target link.
+    virtual bool IsPopup() const = 0;
+
+    virtual QString Url() const = 0;
+    virtual QString Title() const = 0;
+    virtual bool IsLoading() const = 0;
+
+    virtual TabNavigation& Navigation() = 0;
+    virtual TabZoom& Zoom() = 0;
+    virtual TabFind& Find() = 0;
+    virtual TabPrinting& Printing() = 0;
+    virtual TabSource& Source() = 0;
+    virtual TabSnapshot& Snapshot() = 0;
+    virtual TabDevTools& DevTools() = 0;
+
+    // The engine's standard context menu, whose first five entries are back, forward, a
+    // separator, print and view source; the caller relabels and extends it and owns it.
+    virtual QMenu* CreateStandardContextMenu(QWidget* parent) = 0;
+    // The view-source entry of that menu, so the caller can take it over.
+    virtual QAction* ViewSourceAction() = 0;
+
+    // Called when the page opens a new window. The handler returns the view, created with
+    // CreateTabView in the page that will hold it, in which the engine opens the window,
+    // or nullptr to refuse it.
+    void SetPopupHandler(PopupHandler handler) { m_popupHandler = std::move(handler); }
+    // Alert, confirm and prompt; the handler returns whether the user accepted.
+    void SetScriptDialogHandler(ScriptDialogHandler handler) { m_scriptDialogHandler = std::move(handler); }
+
+Q_SIGNALS:
+    void UrlChanged(const QString& address);
+    void TitleChanged(const QString& title);
+    void LoadingChanged(bool loading);
+    // Fired once per finished main-frame load (the IE engine's document complete).
+    void LoadFinished(const QString& address, bool ok);
+    void StatusTextChanged(const QString& text);
+    void ContextMenuRequested(const QPoint& globalPos, const ContextMenuData& data);
+    // The engine's download was cancelled; the program downloads the file itself.
+    void DownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
+    // The page asked to close its window (window.close()).
+    void CloseRequested();
+    // Connected directly: the receiver fills the authenticator at once or leaves it empty,
+    // which cancels the request.
+    void AuthenticationRequired(const QUrl& address, const QString& realm, QAuthenticator* authenticator);
+    void FocusRequested();
+
+protected:
+    TabView* RequestPopup(const PopupRequest& request) { return m_popupHandler ? m_popupHandler(request) : nullptr; }
+    bool RequestScriptDialog(ScriptDialogKind kind, const QString& message)
+    {
+        return m_scriptDialogHandler ? m_scriptDialogHandler(kind, message) : kind != ScriptDialogKind::Confirm;
+    }
+
+private:
+    PopupHandler m_popupHandler;
+    ScriptDialogHandler m_scriptDialogHandler;
+};
+
+struct TabViewOptions {
+    // The engine created this view for a page's new window.
+    bool popup = false;
+    int openerId = 0;
+};
+
+// Creates a view of the given engine inside parent. The process-wide engine set-up
+// (profile, cache folder, Accept-Language, scheme) happens once, on first use.
+std::unique_ptr<TabView> CreateTabView(EngineKind engine, QWidget* parent, const TabViewOptions& options = {});
