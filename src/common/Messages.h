@@ -25,7 +25,7 @@ enum MessageId : int {
     WM_STOP_FIND = 0x7F9,
     WM_AUTH_REQUIRED = 0x7FA,
     // Posted by download workers to the download queue's own receiver.
-    WM_DOWNLOAD_PROGRESS = 0x7FB,
+    WM_DOWNLOAD_PROGRESS = 0x7F1,
 };
 
 inline QEvent::Type EventType(MessageId id)
