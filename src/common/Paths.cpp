@@ -71,7 +71,10 @@ QString WithSlash(const QString& folder)
 
 void InitSharedPaths(const QString& executablePath)
 {
-    AppDir = WithSlash(QFileInfo(executablePath).absolutePath());
+    // A link to the program (say in /usr/bin) must still lead to the installation folder.
+    const QFileInfo program(executablePath);
+    const QString canonical = program.canonicalFilePath();
+    AppDir = WithSlash(canonical.isEmpty() ? program.absolutePath() : QFileInfo(canonical).absolutePath());
     UserDataDir = GetLocalAppDataDir() + QString::fromUtf8(ProductId) + QLatin1Char('/');
     TempDir = GetTempDir();
 }
