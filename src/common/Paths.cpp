@@ -16,7 +16,7 @@ QString TempDir;
 
 namespace {
 
-// An XDG base folder from the environment; the spec of those variables says a relative
+// An XDG base folder from the environment; the base-directory rules say that a relative
 // value is invalid and must be ignored.
 QString XdgBase(const char* variable, const QString& fallback)
 {
