@@ -11,10 +11,15 @@ qint64 LocalToUnix(const QDateTime& local)
     return local.toLocalTime().toSecsSinceEpoch();
 }
 
-// Local midnight that starts the day of the moment.
+// Local midnight that starts the day of the moment. Where daylight saving skips midnight,
+// the day starts at 01:00.
 qint64 LocalDayStart(const QDateTime& local)
 {
-    return QDateTime(local.toLocalTime().date(), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch();
+    const QDate day = local.toLocalTime().date();
+    QDateTime start(day, QTime(0, 0), Qt::LocalTime);
+    if (!start.isValid())
+        start = QDateTime(day, QTime(1, 0), Qt::LocalTime);
+    return start.toSecsSinceEpoch();
 }
 
 } // namespace
