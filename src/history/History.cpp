@@ -61,7 +61,6 @@ bool THistory::ClearAll()
         return false;
     std::lock_guard<std::mutex> guard(m_indexLock);
     m_index->Clear();
-    m_indexedFile.clear();
     return true;
 }
 

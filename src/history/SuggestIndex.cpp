@@ -76,14 +76,16 @@ QVector<qint64> TSuggestIndex::Previous(const QString& text, int count, size_t* 
 QVector<qint64> TSuggestIndex::PreviousContaining(const std::string& needle, int count, size_t* position) const
 {
     // One memmem over a block of addresses beats a search per address; the blocks go from
-    // the newest rows back, and the hits of a block are taken newest first.
-    constexpr size_t kBlock = 4096;
+    // the newest rows back, and the hits of a block are taken newest first. Blocks start
+    // small, so that a frequent text stops early, and grow for a rare one.
+    size_t block = 256;
     QVector<qint64> ids;
     const char* base = m_urls.data();
     std::vector<size_t> hits;
     while (*position > 0) {
         const size_t last = *position;
-        const size_t first = last > kBlock ? last - kBlock : 0;
+        const size_t first = last > block ? last - block : 0;
+        block = std::min<size_t>(block * 2, 16384);
         const char* from = base + (first == 0 ? 0 : m_ends[first - 1]);
         const char* const to = base + m_ends[last - 1];
         hits.clear();
