@@ -1,5 +1,6 @@
 #include "browser/DomainKernel.h"
 
+#include "common/Url.h"
 #include "storage/Db.h"
 
 #include <QCryptographicHash>
@@ -8,28 +9,11 @@
 
 namespace {
 
-// MD5 of the text as 7-bit ASCII (every character above 127 becomes "?"), lower-case hex.
-// Kept here until the shared helper replaces it.
-QString KeyOf(const QString& text)
+// Keys never leave memory. MD5 of the UTF-8 bytes, not of the "?"-folded text, so that two
+// hosts with non-ASCII letters of the same length do not share one rule.
+QString KeyOf(const QString& host)
 {
-    QByteArray ascii;
-    ascii.reserve(text.size());
-    for (const QChar c : text)
-        ascii.append(c.unicode() > 127 ? '?' : static_cast<char>(c.unicode()));
-    return QString::fromLatin1(QCryptographicHash::hash(ascii, QCryptographicHash::Md5).toHex());
-}
-
-// The host part as typed: trimmed, without a leading http:// or https:// (in any case),
-// cut before the first "/". Kept here until the shared helper replaces it.
-QString HostOf(const QString& url)
-{
-    QString host = url.trimmed();
-    if (host.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
-        host.remove(0, 7);
-    else if (host.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        host.remove(0, 8);
-    const int slash = host.indexOf(QLatin1Char('/'));
-    return slash >= 0 ? host.left(slash) : host;
+    return QString::fromLatin1(QCryptographicHash::hash(host.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 TKernelInfo Rule(const QString& domain, int kernel)
@@ -60,7 +44,7 @@ bool TDomainKernel::LoadRules()
 
 TKernelInfo TDomainKernel::LookupRule(const QString& address) const
 {
-    return m_rules.value(KeyOf(HostOf(address)));
+    return m_rules.value(KeyOf(UrlHost(address)));
 }
 
 void TDomainKernel::AddBuiltInIeDomains(const QJsonArray& entries)
@@ -68,7 +52,7 @@ void TDomainKernel::AddBuiltInIeDomains(const QJsonArray& entries)
     for (const QJsonValue& entry : entries) {
         const QString domain = entry.toObject().value(QLatin1String("domain")).toString();
         if (!domain.trimmed().isEmpty())
-            m_rules.insert(KeyOf(HostOf(domain)), Rule(domain, KernelIe));
+            m_rules.insert(KeyOf(UrlHost(domain)), Rule(domain, KernelIe));
     }
 }
 
@@ -86,7 +70,7 @@ bool TDomainKernel::RememberEngine(const QString& address, int kernel)
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0)
         return false;
-    const QString host = HostOf(trimmed);
+    const QString host = UrlHost(trimmed);
     m_rules.insert(KeyOf(host), Rule(host, kernel));
     // One upsert whether or not a row exists: a rule held only in memory (a built-in IE
     // domain) has no row to update. The full host is stored so that the key computed at

@@ -89,6 +89,15 @@ TEST_F(DomainKernelTest, HostsDifferingInCaseAreSeparateRules)
     EXPECT_EQ(m_rules->LookupRule("http://mixed.example/").kernel, 0);
 }
 
+TEST_F(DomainKernelTest, NonAsciiHostsOfEqualLengthAreSeparateRules)
+{
+    ASSERT_TRUE(m_rules->RememberEngine("http://银行.example/", TDomainKernel::KernelIe));
+    ASSERT_TRUE(m_rules->RememberEngine("http://新闻.example/", TDomainKernel::KernelChromium));
+    Restart();
+    EXPECT_EQ(m_rules->LookupRule("http://银行.example/a").kernel, 1);
+    EXPECT_EQ(m_rules->LookupRule("http://新闻.example/a").kernel, 0);
+}
+
 TEST_F(DomainKernelTest, BlankPagesNeverWriteARow)
 {
     const qint64 rows = RowCount();
