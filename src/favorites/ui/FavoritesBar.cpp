@@ -1,0 +1,561 @@
+#include "favorites/ui/FavoritesBar.h"
+
+#include "common/ui/MessageBox.h"
+#include "favorites/Favorites.h"
+#include "favorites/ui/FavButton.h"
+#include "favorites/ui/FavToolBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProcess>
+#include <QTimer>
+
+namespace {
+
+constexpr int kFixedMenuEntries = 7;
+constexpr int kMaxCaptionWidth = 50;
+constexpr int kCaptionPadding = 30;
+constexpr int kIconSize = 18;
+constexpr int kDragThreshold = 5;
+constexpr int kRefreshDelayMs = 3000;
+constexpr int kDefaultGlyph = 0;
+constexpr int kDefaultIcon = 1;
+
+QString UserDataDir()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/QuorvaneBrowser/");
+}
+
+QString FaviconFileName(const QString& address)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex())
+        + QStringLiteral(".ico");
+}
+
+QString AppDir()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
+}
+
+// The picture scaled so that its longer side is `size`, drawn with a one-pixel margin into
+// an opaque bitmap; null when the file does not load as a picture.
+QPixmap MakeThumbnail(const QString& file, int size)
+{
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    const QImage source = reader.read();
+    if (source.isNull() || source.width() <= 0 || source.height() <= 0)
+        return {};
+    const int w = source.width();
+    const int h = source.height();
+    const int newWidth = w > h ? size : qMax(1, qRound(double(size) * w / h));
+    const int newHeight = w > h ? qMax(1, qRound(double(size) * h / w)) : size;
+    QImage thumb(newWidth, newHeight, QImage::Format_RGB32);
+    thumb.fill(Qt::white);
+    QPainter painter(&thumb);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect(1, 1, newWidth - 2, newHeight - 2), source);
+    painter.end();
+    return QPixmap::fromImage(thumb);
+}
+
+QPixmap DrawPageGlyph()
+{
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath page;
+    page.moveTo(3.5, 1.5);
+    page.lineTo(11.5, 1.5);
+    page.lineTo(15.5, 5.5);
+    page.lineTo(15.5, 16.5);
+    page.lineTo(3.5, 16.5);
+    page.closeSubpath();
+    p.fillPath(page, Qt::white);
+    p.setPen(QPen(QColor(0x70, 0x80, 0x90), 1));
+    p.drawPath(page);
+    p.drawLine(QPointF(11.5, 1.5), QPointF(11.5, 5.5));
+    p.drawLine(QPointF(11.5, 5.5), QPointF(15.5, 5.5));
+    return pixmap;
+}
+
+QPixmap DrawGlobeIcon()
+{
+    QPixmap pixmap(kIconSize, kIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0xD8, 0xEA, 0xFB));
+    p.setPen(QPen(QColor(0x2F, 0x6F, 0xB5), 1.2));
+    const QRectF globe(2, 2, 14, 14);
+    p.drawEllipse(globe);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(6, 2, 6, 14));
+    p.drawLine(QPointF(2, 9), QPointF(16, 9));
+    return pixmap;
+}
+
+QString DisplayText(const QString& caption)
+{
+    // A plain "&" would become a mnemonic.
+    QString text = caption;
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+} // namespace
+
+TFavoritesBar::TFavoritesBar(TFavorites& store, const QJsonArray& builtIn, QMenu* favMenu, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_builtIn(builtIn)
+    , m_favMenu(favMenu)
+{
+    setObjectName(QStringLiteral("bsSkinPanelFav"));
+    setFixedHeight(32);
+    m_images = { DrawPageGlyph(), DrawGlobeIcon() };
+
+    m_speedButtonFav = new QToolButton(this);
+    m_speedButtonFav->setObjectName(QStringLiteral("SpeedButtonFav"));
+    m_speedButtonFav->setText(QStringLiteral("收藏"));
+    m_speedButtonFav->setFixedWidth(60);
+    m_speedButtonFav->setAutoRaise(true);
+    connect(m_speedButtonFav, &QToolButton::clicked, this, &TFavoritesBar::AddRequested);
+
+    m_toolBar = new TFavToolBar(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    layout->addWidget(m_speedButtonFav);
+    layout->addWidget(m_toolBar, 1);
+
+    m_popupMenu = new QMenu(this);
+    m_popupMenu->setObjectName(QStringLiteral("bsSkinPopupMenuFav"));
+    m_nCut = m_popupMenu->addAction(QStringLiteral("剪切"), this, &TFavoritesBar::NCutClick);
+    m_nCopy = m_popupMenu->addAction(QStringLiteral("复制"), this, &TFavoritesBar::NCopyClick);
+    m_nDelete = m_popupMenu->addAction(QStringLiteral("删除"), this, &TFavoritesBar::NDeleteClick);
+    m_nEdit = m_popupMenu->addAction(QStringLiteral("编辑"), this, &TFavoritesBar::NEditClick);
+    m_popupMenu->addSeparator();
+    m_nOpenInNewTab = m_popupMenu->addAction(QStringLiteral("在新标签页打开"), this, &TFavoritesBar::NOpenInNewTabClick);
+    m_nOpenInNewWindow
+        = m_popupMenu->addAction(QStringLiteral("在新窗口打开"), this, &TFavoritesBar::NOpenInNewWindowClick);
+
+    m_timerRefreshFav = new QTimer(this);
+    m_timerRefreshFav->setObjectName(QStringLiteral("TimerRefreshFav"));
+    m_timerRefreshFav->setSingleShot(true);
+    m_timerRefreshFav->setInterval(kRefreshDelayMs);
+    connect(m_timerRefreshFav, &QTimer::timeout, this, &TFavoritesBar::RefreshRequested);
+}
+
+TFavoritesBar::~TFavoritesBar()
+{
+    if (m_dragging)
+        QApplication::restoreOverrideCursor();
+}
+
+void TFavoritesBar::SetActiveTabProbe(std::function<TActiveTabState()> probe)
+{
+    m_activeTab = std::move(probe);
+}
+
+void TFavoritesBar::RebuildStored()
+{
+    m_toolBar->hide();
+    for (QAbstractButton* button : m_toolBar->Buttons()) {
+        m_toolBar->Remove(button);
+        button->hide();
+        button->deleteLater();
+    }
+    m_images.resize(2);
+    if (m_favMenu) {
+        const QList<QAction*> actions = m_favMenu->actions();
+        for (int i = kFixedMenuEntries; i < actions.size(); ++i)
+            m_favMenu->removeAction(actions.at(i));
+    }
+    for (QAction* entry : qAsConst(m_entries))
+        entry->deleteLater();
+    m_entries.clear();
+
+    m_store.Load();
+    for (int p = StoredCount() - 1; p >= 0; --p) {
+        const TFavInfo& fav = m_store.List().at(p);
+        CreateFavorite(fav.fav_name, fav.fav_url, p);
+    }
+    m_toolBar->show();
+}
+
+void TFavoritesBar::AppendBuiltIn()
+{
+    const int n = StoredCount();
+    for (int j = m_builtIn.size() - 1; j >= 0; --j) {
+        const QJsonObject fav = m_builtIn.at(j).toObject();
+        CreateFavorite(fav.value(QLatin1String("fav_name")).toString(), fav.value(QLatin1String("fav_url")).toString(),
+            n + j);
+    }
+}
+
+void TFavoritesBar::Rebuild()
+{
+    RebuildStored();
+    AppendBuiltIn();
+}
+
+void TFavoritesBar::IconArrived()
+{
+    m_timerRefreshFav->stop();
+    m_timerRefreshFav->start();
+}
+
+void TFavoritesBar::ToggleVisible()
+{
+    setVisible(isHidden());
+}
+
+void TFavoritesBar::ApplyEdit(int tag, const QString& newName, const QString& newAddress)
+{
+    if (tag < 0 || tag >= StoredCount())
+        return;
+    TFavInfo& fav = m_store.List()[tag];
+    fav.fav_name = newName;
+    fav.fav_url = newAddress;
+    TFavButton* button = ButtonWithTag(tag);
+    if (!button)
+        return;
+    SetCaption(button, newName, newAddress);
+    if (QAction* entry = PairedEntry(button))
+        entry->setText(button->text());
+}
+
+QList<TFavButton*> TFavoritesBar::Buttons() const
+{
+    QList<TFavButton*> buttons;
+    for (QAbstractButton* button : m_toolBar->Buttons()) {
+        if (auto* fav = qobject_cast<TFavButton*>(button))
+            buttons.append(fav);
+    }
+    return buttons;
+}
+
+QList<QAction*> TFavoritesBar::MenuEntries() const
+{
+    QList<QAction*> entries;
+    if (!m_favMenu)
+        return entries;
+    for (QAction* action : m_favMenu->actions()) {
+        if (m_entries.contains(action))
+            entries.append(action);
+    }
+    return entries;
+}
+
+QString TFavoritesBar::ShortenCaption(const QString& name, const QFontMetrics& metrics)
+{
+    QString caption = name;
+    while (!caption.isEmpty() && metrics.horizontalAdvance(caption) > kMaxCaptionWidth)
+        caption.chop(caption.size() >= 2 && caption.at(caption.size() - 1).isLowSurrogate() ? 2 : 1);
+    return caption;
+}
+
+int TFavoritesBar::StoredCount() const
+{
+    return m_store.List().size();
+}
+
+QString TFavoritesBar::NameOf(int tag) const
+{
+    const int n = StoredCount();
+    if (tag >= 0 && tag < n)
+        return m_store.List().at(tag).fav_name;
+    return m_builtIn.at(tag - n).toObject().value(QLatin1String("fav_name")).toString();
+}
+
+QString TFavoritesBar::AddressOf(int tag) const
+{
+    const int n = StoredCount();
+    if (tag >= 0 && tag < n)
+        return m_store.List().at(tag).fav_url;
+    return m_builtIn.at(tag - n).toObject().value(QLatin1String("fav_url")).toString();
+}
+
+int TFavoritesBar::LoadIcon(const QString& address, QPixmap* glyph)
+{
+    *glyph = m_images.at(kDefaultGlyph);
+    const QString file = UserDataDir() + FaviconFileName(address);
+    if (!QFileInfo::exists(file)) {
+        Q_EMIT IconFetchRequested(address, file);
+        return kDefaultIcon;
+    }
+    const QPixmap icon = MakeThumbnail(file, kIconSize);
+    if (icon.isNull())
+        return kDefaultIcon;
+    m_images.append(icon);
+    *glyph = icon;
+    return m_images.size() - 1;
+}
+
+void TFavoritesBar::CreateFavorite(const QString& name, const QString& address, int tag)
+{
+    QPixmap glyph;
+    const int imageIndex = LoadIcon(address, &glyph);
+    if (tag < StoredCount())
+        m_store.List()[tag].image_index = imageIndex;
+
+    auto* button = new TFavButton(m_toolBar->Strip());
+    button->setObjectName(QStringLiteral("bsSkinSpeedButton%1").arg(tag + 1));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setIconSize(QSize(kIconSize, kIconSize));
+    button->setIcon(glyph);
+    button->SetTag(tag);
+    button->setContextMenuPolicy(Qt::CustomContextMenu);
+    SetCaption(button, name, address);
+    connect(button, &TFavButton::clicked, this, [this, button] { bsSkinSpeedButtonClick(button); });
+    connect(button, &TFavButton::MouseDown, this, [this, button](QMouseEvent* e) { bsSkinSpeedButtonMouseDown(button, e); });
+    connect(button, &TFavButton::MouseMove, this, [this, button](QMouseEvent* e) { bsSkinSpeedButtonMouseMove(button, e); });
+    connect(button, &TFavButton::MouseUp, this, [this, button](QMouseEvent* e) { bsSkinSpeedButtonMouseUp(button, e); });
+    // Only the click of the release that dropped is swallowed, not a later one.
+    connect(button, &TFavButton::MouseUpDone, this, [this] { m_dropTarget = nullptr; });
+    connect(button, &QWidget::customContextMenuRequested, this, [this, button](const QPoint& pos) {
+        PrepareContextMenu(button);
+        m_popupMenu->exec(button->mapToGlobal(pos));
+    });
+    m_toolBar->Insert(0, button);
+
+    auto* entry = new QAction(button->text(), this);
+    entry->setObjectName(QStringLiteral("NFavMenu%1").arg(tag + 1));
+    entry->setIcon(QIcon(m_images.value(imageIndex)));
+    entry->setData(tag);
+    connect(entry, &QAction::triggered, this, [this, entry] { OpenFavorite(entry->data().toInt()); });
+    m_entries.append(entry);
+    if (m_favMenu)
+        m_favMenu->insertAction(m_favMenu->actions().value(kFixedMenuEntries, nullptr), entry);
+}
+
+void TFavoritesBar::SetCaption(TFavButton* button, const QString& name, const QString& address)
+{
+    const QFontMetrics metrics(font());
+    const QString caption = ShortenCaption(name, metrics);
+    button->setText(DisplayText(caption));
+    button->setFixedWidth(metrics.horizontalAdvance(caption) + kCaptionPadding);
+    button->setToolTip(name + QLatin1Char('\n') + address);
+}
+
+TFavButton* TFavoritesBar::ButtonWithTag(int tag) const
+{
+    for (TFavButton* button : Buttons()) {
+        if (button->Tag() == tag)
+            return button;
+    }
+    return nullptr;
+}
+
+QAction* TFavoritesBar::PairedEntry(const TFavButton* button) const
+{
+    const QString name = QStringLiteral("NFavMenu%1").arg(button->Number());
+    for (QAction* entry : m_entries) {
+        if (entry->objectName() == name)
+            return entry;
+    }
+    return nullptr;
+}
+
+void TFavoritesBar::OpenFavorite(int tag)
+{
+    if (m_dropTarget) {
+        m_dropTarget = nullptr;
+        return;
+    }
+    if (tag < 0 || tag >= StoredCount() + m_builtIn.size())
+        return;
+    const QString address = AddressOf(tag);
+    const TActiveTabState tab = m_activeTab ? m_activeTab() : TActiveTabState {};
+    Q_EMIT OpenRequested(address, ChooseFavOpenPlace(tab) == TFavOpenPlace::NewTab);
+}
+
+void TFavoritesBar::bsSkinSpeedButtonClick(TFavButton* button)
+{
+    OpenFavorite(button->Tag());
+}
+
+void TFavoritesBar::bsSkinSpeedButtonMouseDown(TFavButton* button, QMouseEvent* event)
+{
+    m_downPoint = event->pos();
+    m_dragging = false;
+}
+
+void TFavoritesBar::bsSkinSpeedButtonMouseMove(TFavButton* button, QMouseEvent* event)
+{
+    if (event->buttons() != Qt::LeftButton)
+        return;
+    const QPoint delta = event->pos() - m_downPoint;
+    const bool near = qAbs(delta.x()) < kDragThreshold && qAbs(delta.y()) < kDragThreshold;
+    if (near || button->Tag() >= StoredCount()) {
+        m_dropTarget = nullptr;
+        return;
+    }
+    if (!m_dragging) {
+        m_dragging = true;
+        QApplication::setOverrideCursor(Qt::DragMoveCursor);
+    }
+}
+
+void TFavoritesBar::bsSkinSpeedButtonMouseUp(TFavButton* button, QMouseEvent* event)
+{
+    if (!m_dragging)
+        return;
+    m_dragging = false;
+    QApplication::restoreOverrideCursor();
+
+    const QPoint global = event->globalPos();
+    const int n = StoredCount();
+    TFavButton* target = nullptr;
+    for (TFavButton* candidate : Buttons()) {
+        if (candidate->Tag() < n && candidate->visibleRegion().contains(candidate->mapFromGlobal(global))) {
+            target = candidate;
+            break;
+        }
+    }
+    if (!target)
+        return;
+    m_dropTarget = target;
+    if (target == button)
+        return;
+    const bool rightHalf = target->mapFromGlobal(global).x() * 2 > target->width();
+    MoveFavorite(button, target, rightHalf);
+}
+
+void TFavoritesBar::MoveFavorite(TFavButton* dragged, TFavButton* target, bool after)
+{
+    m_toolBar->Remove(dragged);
+    m_toolBar->Insert(m_toolBar->IndexOf(target) + (after ? 1 : 0), dragged);
+
+    QAction* draggedEntry = PairedEntry(dragged);
+    QAction* targetEntry = PairedEntry(target);
+    if (m_favMenu && draggedEntry && targetEntry) {
+        m_favMenu->removeAction(draggedEntry);
+        QAction* before = targetEntry;
+        if (after) {
+            const QList<QAction*> actions = m_favMenu->actions();
+            before = actions.value(actions.indexOf(targetEntry) + 1, nullptr);
+        }
+        m_favMenu->insertAction(before, draggedEntry);
+    }
+
+    // The stored buttons' new left-to-right order is the new order of the list and of the
+    // rankings; their old tags still point into the unchanged list.
+    const int n = StoredCount();
+    const TFavList old = m_store.List();
+    TFavList reordered;
+    QStringList ids;
+    for (TFavButton* button : Buttons()) {
+        const int oldTag = button->Tag();
+        if (oldTag >= n)
+            continue;
+        const int k = reordered.size();
+        QAction* entry = PairedEntry(button);
+        button->SetTag(k);
+        if (entry)
+            entry->setData(k);
+        reordered.append(old.at(oldTag));
+        ids.append(old.at(oldTag).id);
+    }
+    // A failed write leaves the old order in the database until the next rebuild.
+    m_store.Reorder(ids);
+    m_store.List() = reordered;
+}
+
+void TFavoritesBar::PrepareContextMenu(TFavButton* button)
+{
+    m_popupButton = button;
+    const bool stored = button->Tag() < StoredCount();
+    m_nCut->setEnabled(stored);
+    m_nDelete->setEnabled(stored);
+    m_nEdit->setEnabled(stored);
+    m_nCopy->setEnabled(true);
+    m_nOpenInNewTab->setEnabled(true);
+    m_nOpenInNewWindow->setEnabled(true);
+}
+
+void TFavoritesBar::NCopyClick()
+{
+    if (m_popupButton)
+        QApplication::clipboard()->setText(AddressOf(m_popupButton->Tag()));
+}
+
+void TFavoritesBar::NCutClick()
+{
+    NCopyClick();
+    NDeleteClick();
+}
+
+void TFavoritesBar::NDeleteClick()
+{
+    if (m_popupButton)
+        DeleteFavorite(m_popupButton);
+}
+
+void TFavoritesBar::NEditClick()
+{
+    if (!m_popupButton || m_popupButton->Tag() >= StoredCount())
+        return;
+    const int tag = m_popupButton->Tag();
+    Q_EMIT EditRequested(NameOf(tag), AddressOf(tag), tag);
+}
+
+void TFavoritesBar::NOpenInNewTabClick()
+{
+    if (m_popupButton)
+        OpenFavorite(m_popupButton->Tag());
+}
+
+void TFavoritesBar::NOpenInNewWindowClick()
+{
+    if (m_popupButton)
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), { AddressOf(m_popupButton->Tag()) }, AppDir());
+}
+
+bool TFavoritesBar::DeleteFavorite(TFavButton* button)
+{
+    const int tag = button->Tag();
+    if (tag >= StoredCount())
+        return false;
+    if (!m_store.DeleteByUrl(m_store.List().at(tag).fav_url)) {
+        ShowMessageBox(QStringLiteral("删除失败！"), MB_ICONWARNING, this);
+        return false;
+    }
+    m_store.List().removeAt(tag);
+    if (QAction* entry = PairedEntry(button)) {
+        if (m_favMenu)
+            m_favMenu->removeAction(entry);
+        m_entries.removeOne(entry);
+        entry->deleteLater();
+    }
+    m_toolBar->Remove(button);
+    button->hide();
+    // The context menu that asked for this still runs inside the button's own event.
+    button->deleteLater();
+    // Everything behind it, built-in favorites included, moves up one position.
+    for (TFavButton* other : Buttons()) {
+        if (other->Tag() > tag)
+            other->SetTag(other->Tag() - 1);
+    }
+    for (QAction* entry : qAsConst(m_entries)) {
+        if (entry->data().toInt() > tag)
+            entry->setData(entry->data().toInt() - 1);
+    }
+    return true;
+}
