@@ -1,22 +1,9 @@
 #include "favorites/BuiltInFavorites.h"
 
+#include "common/Endpoints.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
-
-namespace {
-
-QString ServiceRoot()
-{
-    const QString root = qEnvironmentVariable("QUORVANE_SERVICE_ROOT");
-    return root.isEmpty() ? QStringLiteral("http://www.quorvane.cn/") : root;
-}
-
-} // namespace
-
-QString BuiltInHomeAddress()
-{
-    return ServiceRoot() + QStringLiteral("123.html");
-}
 
 QString BuiltInFavoritesJson()
 {
@@ -24,7 +11,7 @@ QString BuiltInFavoritesJson()
         const char* name;
         QString url;
     } entries[] = {
-        { "网址导航", BuiltInHomeAddress() },
+        { "网址导航", HomePageUrl() },
         { "一键装机", QStringLiteral("https://www.wepe.com.cn/") },
         { "U盘装系统", QStringLiteral("https://www.ventoy.net/cn/") },
         { "系统下载", QStringLiteral("https://msdn.itellyou.cn/") },

@@ -3,11 +3,8 @@
 #include <QJsonArray>
 #include <QString>
 
-// The service site's start page, also the first built-in favorite.
-QString BuiltInHomeAddress();
-
 // The JSON text of the favorites the program carries and never stores: an array of objects
-// with "fav_name" and "fav_url".
+// with "fav_name" and "fav_url". The first is the built-in home address.
 QString BuiltInFavoritesJson();
 
 // The parsed list; empty when the text is not a JSON array.

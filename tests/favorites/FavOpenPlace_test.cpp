@@ -1,3 +1,4 @@
+#include "common/Endpoints.h"
 #include "favorites/BuiltInFavorites.h"
 #include "favorites/FavOpenPlace.h"
 
@@ -39,8 +40,8 @@ TEST(BuiltInFavorites, FiveNamedEntriesFirstIsTheHomePage)
         EXPECT_EQ(fav.value("fav_name").toString(), QString::fromUtf8(names[i]));
         EXPECT_TRUE(fav.value("fav_url").toString().startsWith("http")) << i;
     }
-    EXPECT_EQ(list.at(0).toObject().value("fav_url").toString(), BuiltInHomeAddress());
-    EXPECT_TRUE(BuiltInHomeAddress().endsWith("/123.html"));
+    EXPECT_EQ(list.at(0).toObject().value("fav_url").toString(), HomePageUrl());
+    EXPECT_TRUE(HomePageUrl().endsWith("/123.html"));
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "favorites/ui/FavoritesBar.h"
 
+#include "common/Paths.h"
+#include "common/Text.h"
+#include "common/ui/Images.h"
 #include "common/ui/MessageBox.h"
 #include "favorites/Favorites.h"
 #include "favorites/ui/FavButton.h"
@@ -8,11 +11,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMouseEvent>
@@ -31,47 +31,6 @@ constexpr int kDragThreshold = 5;
 constexpr int kRefreshDelayMs = 3000;
 constexpr int kDefaultGlyph = 0;
 constexpr int kDefaultIcon = 1;
-
-QString UserDataDir()
-{
-    QString base = qEnvironmentVariable("XDG_DATA_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/share");
-    return base + QStringLiteral("/QuorvaneBrowser/");
-}
-
-QString FaviconFileName(const QString& address)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex())
-        + QStringLiteral(".ico");
-}
-
-QString AppDir()
-{
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/');
-}
-
-// The picture scaled so that its longer side is `size`, drawn with a one-pixel margin into
-// an opaque bitmap; null when the file does not load as a picture.
-QPixmap MakeThumbnail(const QString& file, int size)
-{
-    QImageReader reader(file);
-    reader.setDecideFormatFromContent(true);
-    const QImage source = reader.read();
-    if (source.isNull() || source.width() <= 0 || source.height() <= 0)
-        return {};
-    const int w = source.width();
-    const int h = source.height();
-    const int newWidth = w > h ? size : qMax(1, qRound(double(size) * w / h));
-    const int newHeight = w > h ? qMax(1, qRound(double(size) * h / w)) : size;
-    QImage thumb(newWidth, newHeight, QImage::Format_RGB32);
-    thumb.fill(Qt::white);
-    QPainter painter(&thumb);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(1, 1, newWidth - 2, newHeight - 2), source);
-    painter.end();
-    return QPixmap::fromImage(thumb);
-}
 
 QPixmap DrawPageGlyph()
 {
@@ -294,12 +253,14 @@ QString TFavoritesBar::AddressOf(int tag) const
 int TFavoritesBar::LoadIcon(const QString& address, QPixmap* glyph)
 {
     *glyph = m_images.at(kDefaultGlyph);
-    const QString file = UserDataDir() + FaviconFileName(address);
+    if (UserDataDir.isEmpty())
+        return kDefaultIcon;
+    const QString file = UserDataDir + FaviconFileName(address);
     if (!QFileInfo::exists(file)) {
         Q_EMIT IconFetchRequested(address, file);
         return kDefaultIcon;
     }
-    const QPixmap icon = MakeThumbnail(file, kIconSize);
+    const QPixmap icon = QPixmap::fromImage(MakeThumbnail(file, QString(), kIconSize, false));
     if (icon.isNull())
         return kDefaultIcon;
     m_images.append(icon);
@@ -525,7 +486,7 @@ void TFavoritesBar::NOpenInNewTabClick()
 void TFavoritesBar::NOpenInNewWindowClick()
 {
     if (m_popupButton)
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), { AddressOf(m_popupButton->Tag()) }, AppDir());
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), { AddressOf(m_popupButton->Tag()) }, AppDir);
 }
 
 bool TFavoritesBar::DeleteFavorite(TFavButton* button)

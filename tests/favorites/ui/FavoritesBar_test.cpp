@@ -1,3 +1,6 @@
+#include "common/Endpoints.h"
+#include "common/Paths.h"
+#include "common/Text.h"
 #include "favorites/BuiltInFavorites.h"
 #include "favorites/Favorites.h"
 #include "favorites/ui/FavButton.h"
@@ -8,8 +11,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QImage>
 #include <QJsonObject>
 #include <QMenu>
@@ -70,13 +71,14 @@ class FavoritesBarTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        // Favicon files live under the user data folder; keep them out of the real home.
+        // Favicon files live in the user data folder; keep them out of the real home.
         s_home = new QTemporaryDir;
-        qputenv("XDG_DATA_HOME", s_home->path().toUtf8());
-        QDir().mkpath(s_home->path() + "/QuorvaneBrowser");
+        s_oldUserDataDir = UserDataDir;
+        UserDataDir = s_home->path() + "/";
     }
     static void TearDownTestSuite()
     {
+        UserDataDir = s_oldUserDataDir;
         delete s_home;
         s_home = nullptr;
     }
@@ -98,11 +100,7 @@ protected:
         ASSERT_TRUE(WaitUntil([this] { return m_bar->windowHandle() && m_bar->windowHandle()->isExposed(); }, 5000));
     }
 
-    static QString IconFile(const QString& address)
-    {
-        return s_home->path() + "/QuorvaneBrowser/"
-            + QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex() + ".ico";
-    }
+    static QString IconFile(const QString& address) { return UserDataDir + FaviconFileName(address); }
 
     void Rebuild()
     {
@@ -178,6 +176,7 @@ protected:
     }
 
     static QTemporaryDir* s_home;
+    static QString s_oldUserDataDir;
     TestDb m_file;
     TDb m_db;
     std::unique_ptr<TFavorites> m_store;
@@ -186,6 +185,7 @@ protected:
 };
 
 QTemporaryDir* FavoritesBarTest::s_home = nullptr;
+QString FavoritesBarTest::s_oldUserDataDir;
 
 TEST_F(FavoritesBarTest, WithoutStoredFavoritesBarAndMenuShowTheFiveBuiltIns)
 {
@@ -249,7 +249,7 @@ TEST_F(FavoritesBarTest, ContextMenuOnABuiltInEnablesOnlyCopyAndTheTwoOpens)
         QStringList enabled;
         QString address;
     } cases[] = {
-        { "网址导航", { "复制", "在新标签页打开", "在新窗口打开" }, BuiltInHomeAddress() },
+        { "网址导航", { "复制", "在新标签页打开", "在新窗口打开" }, HomePageUrl() },
         { "A", all, "http://127.0.0.1/A" },
     };
     for (const auto& c : cases) {
@@ -395,8 +395,8 @@ TEST_F(FavoritesBarTest, ClickLoadsInABlankIdleTabAndOpensANewTabOverALoadedPage
     tab.address = "http://127.0.0.1/page";
     m_bar->MenuEntries().at(0)->trigger();
     ASSERT_EQ(opened->size(), 2);
-    EXPECT_EQ(opened->at(0), (QVariantList { BuiltInHomeAddress(), false }));
-    EXPECT_EQ(opened->at(1), (QVariantList { BuiltInHomeAddress(), true }));
+    EXPECT_EQ(opened->at(0), (QVariantList { HomePageUrl(), false }));
+    EXPECT_EQ(opened->at(1), (QVariantList { HomePageUrl(), true }));
 }
 
 TEST_F(FavoritesBarTest, IconsComeFromTheFaviconFileOrTheDefaultsAndOnlyMissingFilesAreFetched)
