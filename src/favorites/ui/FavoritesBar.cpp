@@ -133,6 +133,10 @@ void TFavoritesBar::SetActiveTabProbe(std::function<TActiveTabState()> probe)
 
 void TFavoritesBar::RebuildStored()
 {
+    if (m_dragging) {
+        m_dragging = false;
+        QApplication::restoreOverrideCursor();
+    }
     m_toolBar->hide();
     for (QAbstractButton* button : m_toolBar->Buttons()) {
         m_toolBar->Remove(button);
