@@ -1,6 +1,8 @@
 #include "common/CommonThread.h"
 #include "support/CoreApp.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
