@@ -1,11 +1,10 @@
 #include "download/DownloadFolder.h"
 
-#include "common/Product.h"
+#include "common/Paths.h"
 #include "storage/Config.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -45,29 +44,11 @@ QString FolderOfPath(const QString& path)
 
 QString DownloadTargetPath(const QString& folder, const QString& fileName)
 {
-    QString target = folder;
-    if (!target.isEmpty() && !target.endsWith(QLatin1Char('/')))
-        target += QLatin1Char('/');
-    return target + SafeDownloadFileName(fileName);
-}
-
-QString MakeDownloadDir(const QString& base)
-{
-    if (base.isEmpty())
-        return QString();
-    QString root = base;
-    if (!root.endsWith(QLatin1Char('/')))
-        root += QLatin1Char('/');
-    const QString dir = root + QString::fromUtf8(ProductDisplayName) + QStringLiteral("下载/");
-    if (!QDir().mkpath(dir) || !QFileInfo(dir).isDir())
-        return QString();
-    return dir;
+    return WithSlash(folder) + SafeDownloadFileName(fileName);
 }
 
 QString ComputeDownloadDir()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (base.isEmpty())
-        base = QDir::homePath();
-    return MakeDownloadDir(base);
+    DownloadDir = DefaultDownloadDir();
+    return DownloadDir;
 }

@@ -22,9 +22,6 @@ QString SafeDownloadFileName(const QString& name);
 // reduced to a plain file name, so that no name can reach outside the folder.
 QString DownloadTargetPath(const QString& folder, const QString& fileName);
 
-// base + "/Quorvane浏览器下载/", created with its missing parents; empty when that fails.
-QString MakeDownloadDir(const QString& base);
-
 // The default download folder below the desktop's download folder, created when missing,
 // and stored as the shared DownloadDir. Empty when it cannot be created.
 QString ComputeDownloadDir();

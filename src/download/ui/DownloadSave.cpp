@@ -1,11 +1,11 @@
 #include "download/ui/DownloadSave.h"
 
 #include "common/ui/MessageBox.h"
+#include "common/ui/SelectFolder.h"
 #include "download/DownloadFolder.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,15 +14,6 @@
 #include <QScreen>
 
 namespace {
-
-// Until the shared folder picker is merged.
-QString StandInSelectFolder(QWidget* owner, const QString& initial)
-{
-    QString folder = QFileDialog::getExistingDirectory(owner, QStringLiteral("请选择目录..."), initial);
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 QLabel* FieldLabel(const QString& text, int y, QWidget* parent)
 {
@@ -104,7 +95,7 @@ void TFormDownloadSave::FormShow()
 
 void TFormDownloadSave::bsSkinButtonSavePathClick()
 {
-    const QString folder = StandInSelectFolder(this, bsSkinEditSavePath->text());
+    const QString folder = SelectFolder(this, bsSkinEditSavePath->text());
     if (!folder.isEmpty())
         bsSkinEditSavePath->setText(folder);
 }
