@@ -14,6 +14,7 @@ using Clock = std::chrono::steady_clock;
 
 // Sleep limit of the transfer loop; Abort wakes it earlier.
 constexpr int kPollSliceMs = 250;
+constexpr long kReceiveBufferBytes = 256 * 1024;
 
 void EnsureCurlInitialised()
 {
@@ -308,6 +309,8 @@ THttpResult THttpClient::Perform(const QString& url, const QByteArray* postBody,
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    // Fewer, larger pieces: a download writes each piece to its file with one call.
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferBytes);
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(m_maxRedirects));

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QCoreApplication>
+#include <functional>
 
-// One QCoreApplication for a core test that needs events (threads deleting themselves,
-// queued calls, process notifiers). Created at the first call and kept for the run.
-inline QCoreApplication* EnsureCoreApp()
-{
-    if (QCoreApplication* app = QCoreApplication::instance())
-        return app;
-    static int argc = 1;
-    static char name[] = "core_test";
-    static char* argv[] = { name, nullptr };
-    static QCoreApplication* app = new QCoreApplication(argc, argv);
-    return app;
-}
+// Core tests that need posted events delivered: one QCoreApplication for the process,
+// created on first use on the calling (main) thread.
+void EnsureCoreApp();
+
+// Delivers posted events until the condition holds or timeoutMs passes; the condition's
+// last value.
+bool ProcessEventsUntil(const std::function<bool()>& condition, int timeoutMs);
+
+// Delivers posted events for about ms milliseconds.
+void ProcessEventsFor(int ms);

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "download/Download.h"
+#include "download/DownloadInfo.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QObject;
+class TDb;
+
+// The download records (table qb_download) and the running workers. Every operation runs
+// on the interface thread except LoadDownload, which the workers call. Workers report to
+// a private receiver on the interface thread; the queue turns their notices into table
+// writes and calls of OnProgress and OnFinished, and tells the owner of each finished
+// download with a WM_DOWNLOAD_FINISHED MessageEvent (WParam 0, LParam 0).
+class TDownloadQueue {
+public:
+    using Callback = std::function<void(const TDownloadInfo&)>;
+
+    // Must be created on the interface thread. The owner may be null.
+    TDownloadQueue(TDb& db, QObject* owner);
+    // Stops every worker, drops notices still queued, sets running rows back to paused.
+    ~TDownloadQueue();
+    TDownloadQueue(const TDownloadQueue&) = delete;
+    TDownloadQueue& operator=(const TDownloadQueue&) = delete;
+
+    bool AddRecord(const TDownloadInfo& info);
+    bool DownloadExists(const QString& url);
+    // Adds a row for a new URL (an existing row is kept as it is), stops a worker already
+    // running for the URL and starts a new one writing to filePath. False, with nothing
+    // done, for a URL longer than 1000 or a path longer than 260 characters.
+    bool StartDownload(const QString& url, const QString& filePath, qint64 totalSize);
+    void StopDownload(const QString& url);
+    bool DeleteDownload(const QString& url);
+    bool SetState(const QString& url, quint8 state);
+    bool SaveProgress(const TDownloadInfo& info);
+    // Any thread. An all-empty record when the URL has no row.
+    TDownloadInfo LoadDownload(const QString& url);
+    QList<TDownloadInfo> LoadDownloads();
+    // Deletes every row that is not running (finished and paused ones).
+    bool ClearInactive();
+    bool ResetActive();
+
+    // True while the URL has an entry among the workers (a worker that gave up keeps it).
+    bool HasWorker(const QString& url) const;
+    // Where workers post; tests and the bench may post to it as a worker would.
+    QObject* Receiver() const;
+    // For tests and benchmarks: the pauses and time-outs of workers started from now on.
+    void SetWorkerTimings(const TDownloadTimings& timings) { m_timings = timings; }
+
+    Callback OnProgress;
+    Callback OnFinished;
+
+private:
+    class TReceiver;
+    friend class TReceiver;
+
+    void HandleProgress(const TDownloadInfo& info, qint64 workerId);
+    void HandleFinished(const TDownloadInfo& info, qint64 workerId);
+    bool IsCurrentWorker(const QString& url, qint64 workerId) const;
+    void Retire(const QString& key);
+    void ReapRetired();
+
+    TDb& m_db;
+    QPointer<QObject> m_owner;
+    std::unique_ptr<TReceiver> m_receiver;
+    std::mutex m_lock;
+    // Md5Hex of the URL -> its worker.
+    std::map<QString, std::unique_ptr<TDownload>> m_workers;
+    // Workers taken out of the map whose threads may still be ending.
+    std::vector<std::unique_ptr<TDownload>> m_retired;
+    TDownloadTimings m_timings;
+};

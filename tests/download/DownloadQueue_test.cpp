@@ -1,0 +1,397 @@
+#include "download/DownloadQueue.h"
+
+#include "DownloadFixture.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+class DownloadQueueTest : public DownloadFixture {
+};
+
+// Records the callbacks of one queue.
+struct Calls {
+    explicit Calls(TDownloadQueue& queue)
+    {
+        queue.OnProgress = [this](const TDownloadInfo& info) { progress.push_back(info); };
+        queue.OnFinished = [this](const TDownloadInfo& info) { finished.push_back(info); };
+    }
+    std::vector<TDownloadInfo> progress;
+    std::vector<TDownloadInfo> finished;
+};
+
+class DownloadSchemeTest : public DownloadFixture, public ::testing::WithParamInterface<TestServer::Scheme> {
+};
+
+TEST_P(DownloadSchemeTest, FreshDownloadArrivesWhole)
+{
+    const std::string payload = Payload(300000);
+    RequestLog log;
+    TestServer server(GetParam());
+    ServeFile(server, "/files/setup.exe", payload, log);
+    server.Start();
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    Calls calls(queue);
+
+    // The scheme in capitals still selects TLS where it says https.
+    const QString url = server.Url("/files/setup.exe").replace(0, 5, server.Root().left(5).toUpper());
+    const QString target = Target("setup.exe");
+    ASSERT_TRUE(WriteFile(target, "an older file of that name, longer than nothing"));
+    ASSERT_TRUE(queue.StartDownload(url, target, static_cast<qint64>(payload.size())));
+    EXPECT_EQ(StateDownloading, Row(url).State);
+    EXPECT_TRUE(queue.HasWorker(url));
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    EXPECT_EQ(payload, ReadFile(target));
+    EXPECT_EQ(std::vector<std::string> { "bytes=0-" }, log.Ranges());
+    EXPECT_EQ(TDownload::kUserAgent, log.Agents().at(0));
+    ASSERT_EQ(1u, calls.finished.size());
+    EXPECT_EQ(static_cast<qint64>(payload.size()), calls.finished[0].Position);
+    EXPECT_EQ(StateFinished, calls.finished[0].State);
+    const TDownloadInfo row = Row(url);
+    EXPECT_EQ(StateFinished, row.State);
+    EXPECT_EQ(static_cast<qint64>(payload.size()), row.Position);
+    EXPECT_EQ(target, row.FileName);
+    EXPECT_FALSE(queue.HasWorker(url));
+    ASSERT_FALSE(calls.progress.empty());
+    EXPECT_TRUE(calls.progress[0].SpeedText.contains(QRegularExpression("^\\S+/S \\S+/292\\.97K$")))
+        << calls.progress[0].SpeedText.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, DownloadSchemeTest, ::testing::Values(TestServer::Scheme::Http, TestServer::Scheme::Https),
+    [](const ::testing::TestParamInfo<TestServer::Scheme>& info) {
+        return std::string(info.param == TestServer::Scheme::Http ? "Http" : "Https");
+    });
+
+struct ResumeCase {
+    const char* name;
+    bool chunkedWholeFile; // the server ignores Range and sends everything
+    bool keepFile; // the partial file is still there
+    const char* expectedRange;
+    qint64 finalPositionOverSize; // what the finished row reads beyond the file size
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DownloadResumeTest : public DownloadFixture, public ::testing::WithParamInterface<ResumeCase> {
+};
+
+TEST_P(DownloadResumeTest, ResumesFromTheStoredPosition)
+{
+    const ResumeCase& c = GetParam();
+    const std::string payload = Payload(200000);
+    RequestLog log;
+    TestServer server;
+    if (c.chunkedWholeFile)
+        ServeChunked(server, "/big.bin", payload, log);
+    else
+        ServeFile(server, "/big.bin", payload, log);
+    server.Start();
+
+    const QString url = server.Url("/big.bin");
+    const QString target = Target("big.bin");
+    // 1000 bytes stored; the last of them is wrong and must be fetched again.
+    if (c.keepFile) {
+        std::string partial = payload.substr(0, 1000);
+        partial[999] = static_cast<char>(partial[999] + 1);
+        ASSERT_TRUE(WriteFile(target, partial + "tail of garbage"));
+    }
+    ASSERT_TRUE(InsertRow(url, target, 1000, static_cast<qint64>(payload.size()), StatePaused));
+
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    Calls calls(queue);
+    ASSERT_TRUE(queue.StartDownload(url, target, 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+
+    EXPECT_EQ(std::vector<std::string> { c.expectedRange }, log.Ranges());
+    EXPECT_EQ(payload.size(), ReadFile(target).size());
+    EXPECT_TRUE(payload == ReadFile(target));
+    ASSERT_FALSE(calls.progress.empty());
+    EXPECT_GT(calls.progress[0].Position, c.keepFile && !c.chunkedWholeFile ? 1000 : 0);
+    const TDownloadInfo row = Row(url);
+    EXPECT_EQ(StateFinished, row.State);
+    EXPECT_EQ(static_cast<qint64>(payload.size()) + c.finalPositionOverSize, row.Position);
+    EXPECT_EQ(1, RowCount());
+}
+
+// A resume asks from one byte before the stored position and counts from the stored
+// position, so a resumed row ends one beyond the size.
+INSTANTIATE_TEST_SUITE_P(Resume, DownloadResumeTest,
+    ::testing::Values(ResumeCase { "PartialFileKept", false, true, "bytes=999-", 1 },
+        ResumeCase { "PartialFileDeleted", false, false, "bytes=0-", 0 },
+        ResumeCase { "ServerSendsWholeFile", true, true, "bytes=999-", 0 }),
+    [](const ::testing::TestParamInfo<ResumeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadQueueTest, DroppedTransferIsResumedByTheNextAttempt)
+{
+    const std::string payload = Payload(400000);
+    RequestLog log;
+    std::atomic<int> requests { 0 };
+    TestServer server;
+    server.Routes().Get("/drop.bin", [&](const httplib::Request& request, httplib::Response& response) {
+        log.Add(request);
+        const bool first = requests.fetch_add(1) == 0;
+        response.set_content_provider(payload.size(), "application/octet-stream",
+            [&, first](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (first && offset >= 100000) {
+                    server.Pause(300);
+                    return false; // the connection drops mid-body
+                }
+                const size_t n = std::min<size_t>(length, first ? 100000 - offset : 65536);
+                return sink.write(payload.data() + offset, n);
+            });
+    });
+    server.Start();
+
+    const QString url = server.Url("/drop.bin");
+    const QString target = Target("drop.bin");
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    TDownloadTimings timings = Fast();
+    timings.RetryPauseMs = 500;
+    queue.SetWorkerTimings(timings);
+    ASSERT_TRUE(queue.StartDownload(url, target, static_cast<qint64>(payload.size())));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+
+    EXPECT_TRUE(payload == ReadFile(target));
+    const std::vector<std::string> ranges = log.Ranges();
+    ASSERT_EQ(2u, ranges.size());
+    EXPECT_EQ("bytes=0-", ranges[0]);
+    EXPECT_NE("bytes=0-", ranges[1]); // the reported progress is kept
+    EXPECT_EQ(StateFinished, Row(url).State);
+}
+
+TEST_F(DownloadQueueTest, StopBreaksOffAndNothingFollows)
+{
+    const std::string payload = Payload(4000000);
+    RequestLog log;
+    std::atomic<bool> disconnected { false };
+    TestServer server;
+    server.Routes().Get("/slow.bin", [&](const httplib::Request& request, httplib::Response& response) {
+        log.Add(request);
+        response.set_content_provider(payload.size(), "application/octet-stream",
+            [&](size_t offset, size_t length, httplib::DataSink& sink) {
+                if (!server.Pause(20))
+                    return false;
+                if (!sink.write(payload.data() + offset, std::min<size_t>(length, 8192))) {
+                    disconnected = true;
+                    return false;
+                }
+                return true;
+            });
+    });
+    server.Start();
+
+    const QString url = server.Url("/slow.bin");
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    Calls calls(queue);
+    ASSERT_TRUE(queue.StartDownload(url, Target("slow.bin"), static_cast<qint64>(payload.size())));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Row(url).Position > 0; }, kWaitMs));
+
+    queue.StopDownload(url);
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    EXPECT_EQ(StatePaused, Row(url).State);
+    EXPECT_FALSE(queue.HasWorker(url));
+    const size_t progressAtStop = calls.progress.size();
+    const qint64 positionAtStop = Row(url).Position;
+
+    ASSERT_TRUE(ProcessEventsUntil([&] { return disconnected.load(); }, 5000));
+    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(2));
+    ProcessEventsFor(1500);
+    EXPECT_EQ(progressAtStop, calls.progress.size());
+    EXPECT_TRUE(calls.finished.empty());
+    EXPECT_EQ(0, owner.Finished);
+    EXPECT_EQ(StatePaused, Row(url).State);
+    EXPECT_EQ(positionAtStop, Row(url).Position);
+    EXPECT_EQ(1u, log.Count());
+}
+
+TEST_F(DownloadQueueTest, BodyOfUnannouncedSizeIsReportedFinished)
+{
+    const std::string payload = Payload(150000);
+    RequestLog log;
+    TestServer server;
+    ServeChunked(server, "/stream", payload, log);
+    server.Start();
+
+    const QString url = server.Url("/stream");
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    Calls calls(queue);
+    ASSERT_TRUE(queue.StartDownload(url, Target("stream.dat"), 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+
+    EXPECT_TRUE(payload == ReadFile(Target("stream.dat")));
+    ASSERT_EQ(1u, calls.finished.size());
+    EXPECT_EQ(static_cast<qint64>(payload.size()), calls.finished[0].TotalSize);
+    const TDownloadInfo row = Row(url);
+    EXPECT_EQ(StateFinished, row.State);
+    EXPECT_EQ(static_cast<qint64>(payload.size()), row.Position);
+    EXPECT_EQ(static_cast<qint64>(payload.size()), row.TotalSize);
+}
+
+TEST_F(DownloadQueueTest, ChineseFileNameIsRequestedEscaped)
+{
+    const std::string payload = Payload(5000);
+    RequestLog log;
+    TestServer server;
+    ServeFile(server, R"(/files/(.+))", payload, log);
+    server.Start();
+
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    const QString chinese = server.Url(QStringLiteral("/files/中文 报告(1).zip"));
+    const QString ascii = server.Url("/files/plain%20name.zip");
+    ASSERT_TRUE(queue.StartDownload(chinese, Target(QStringLiteral("中文 报告(1).zip")), 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ASSERT_TRUE(queue.StartDownload(ascii, Target("plain name.zip"), 5000));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 2; }, kWaitMs));
+
+    EXPECT_EQ((std::vector<std::string> { "/files/%E4%B8%AD%E6%96%87+%E6%8A%A5%E5%91%8A(1).zip", "/files/plain%20name.zip" }),
+        log.Targets());
+    EXPECT_TRUE(payload == ReadFile(Target(QStringLiteral("中文 报告(1).zip"))));
+    // The row keeps the address as given: it is the download's identity.
+    EXPECT_EQ(StateFinished, Row(chinese).State);
+}
+
+TEST_F(DownloadQueueTest, StartingAQueuedUrlKeepsItsRowAndReplacesItsWorker)
+{
+    const std::string payload = Payload(600000);
+    RequestLog log;
+    TestServer server;
+    ServeChunked(server, "/file.bin", payload, log, 8192, 10);
+    server.Start();
+
+    const QString url = server.Url("/file.bin");
+    ASSERT_TRUE(InsertRow(url, "/somewhere/it's old.bin", 0, 0, StatePaused));
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    Calls calls(queue);
+
+    ASSERT_TRUE(queue.StartDownload(url, Target("first.bin"), 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return log.Count() == 1 && Row(url).State == StateDownloading; }, kWaitMs));
+    // Started again while its worker runs: the old worker stops, the new one writes the
+    // file path passed now.
+    ASSERT_TRUE(queue.StartDownload(url, Target("second.bin"), 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ProcessEventsFor(300);
+
+    EXPECT_EQ(1, RowCount());
+    EXPECT_EQ("/somewhere/it's old.bin", Row(url).FileName);
+    EXPECT_EQ(StateFinished, Row(url).State);
+    EXPECT_TRUE(payload == ReadFile(Target("second.bin")));
+    EXPECT_EQ(1u, calls.finished.size());
+    EXPECT_EQ(1, owner.Finished);
+    EXPECT_EQ(2u, log.Count());
+}
+
+TEST_F(DownloadQueueTest, ClearInactiveKeepsOnlyRunningRows)
+{
+    ASSERT_TRUE(InsertRow("http://127.0.0.1:1/a", "/t/a", 10, 20, StateDownloading));
+    ASSERT_TRUE(InsertRow("http://127.0.0.1:1/b", "/t/b", 20, 20, StateFinished));
+    ASSERT_TRUE(InsertRow("http://127.0.0.1:1/c", "/t/c", 20, 20, StateFinished));
+    ASSERT_TRUE(InsertRow("http://127.0.0.1:1/d", "/t/d", 5, 20, StatePaused));
+    TDownloadQueue queue(m_db, nullptr);
+    EXPECT_TRUE(queue.ClearInactive());
+    const QList<TDownloadInfo> rows = queue.LoadDownloads();
+    ASSERT_EQ(1, rows.size());
+    EXPECT_EQ("http://127.0.0.1:1/a", rows[0].Url);
+}
+
+TEST_F(DownloadQueueTest, RowsAreStoredAndReadExactly)
+{
+    TDownloadQueue queue(m_db, nullptr);
+    TDownloadInfo info;
+    info.FileName = QStringLiteral("/下载/it's \"quoted\".zip");
+    info.Url = "http://Example.test/A";
+    info.Position = 5000000000LL;
+    info.TotalSize = 6000000000LL;
+    info.State = StatePaused;
+    ASSERT_TRUE(queue.AddRecord(info));
+    EXPECT_EQ(info, queue.LoadDownload(info.Url));
+    EXPECT_TRUE(queue.DownloadExists(info.Url));
+    EXPECT_FALSE(queue.DownloadExists("http://example.test/A"));
+    EXPECT_FALSE(queue.DownloadExists("http://Example.test/A/"));
+    EXPECT_EQ(TDownloadInfo(), queue.LoadDownload("http://example.test/A"));
+
+    const auto stamp = m_db.Query("SELECT create_time FROM qb_download WHERE url = ?", { info.Url });
+    ASSERT_TRUE(stamp && !stamp->Eof());
+    EXPECT_NEAR(QDateTime::currentSecsSinceEpoch(), stamp->Int("create_time"), 5);
+
+    EXPECT_FALSE(queue.StartDownload("http://127.0.0.1:1/" + QString(1000, 'u'), Target("x"), 0));
+    EXPECT_FALSE(queue.StartDownload("http://127.0.0.1:1/x", "/" + QString(260, 'p'), 0));
+    EXPECT_EQ(1, RowCount());
+
+    EXPECT_TRUE(queue.DeleteDownload(info.Url));
+    EXPECT_EQ(0, RowCount());
+}
+
+TEST_F(DownloadQueueTest, DestructionPausesRunningRowsAndKeepsPositions)
+{
+    const std::string payload = Payload(4000000);
+    RequestLog log;
+    TestServer server;
+    ServeChunked(server, "/a.bin", payload, log, 8192, 20);
+    ServeChunked(server, "/b.bin", payload, log, 8192, 20);
+    server.Start();
+    const QString a = server.Url("/a.bin");
+    const QString b = server.Url("/b.bin");
+    {
+        TDownloadQueue queue(m_db, nullptr);
+        queue.SetWorkerTimings(Fast());
+        ASSERT_TRUE(queue.StartDownload(a, Target("a.bin"), 0));
+        ASSERT_TRUE(queue.StartDownload(b, Target("b.bin"), 0));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Row(a).Position > 0 && Row(b).Position > 0; }, kWaitMs));
+    }
+    EXPECT_EQ(StatePaused, Row(a).State);
+    EXPECT_EQ(StatePaused, Row(b).State);
+    EXPECT_GT(Row(a).Position, 0);
+    EXPECT_GT(Row(b).Position, 0);
+}
+
+TEST_F(DownloadQueueTest, ProgressComesAtMostOnceASecond)
+{
+    const std::string payload = Payload(300000);
+    RequestLog log;
+    TestServer server;
+    ServeChunked(server, "/paced.bin", payload, log, 4096, 30); // about 2.2 s
+    server.Start();
+
+    const QString url = server.Url("/paced.bin");
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    Calls calls(queue);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(queue.StartDownload(url, Target("paced.bin"), static_cast<qint64>(payload.size())));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    ASSERT_GE(calls.progress.size(), 2u);
+    EXPECT_LE(static_cast<double>(calls.progress.size()), seconds + 1.0);
+    for (size_t i = 1; i < calls.progress.size(); ++i)
+        EXPECT_GT(calls.progress[i].Position, calls.progress[i - 1].Position);
+    EXPECT_TRUE(calls.progress.back().SpeedText.endsWith("/292.97K"));
+}
+
+} // namespace
