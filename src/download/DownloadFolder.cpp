@@ -1,6 +1,7 @@
 #include "download/DownloadFolder.h"
 
 #include "common/Paths.h"
+#include "download/SafeFileName.h"
 #include "storage/Config.h"
 
 #include <QDir>
@@ -28,15 +29,6 @@ QString OfferedDownloadFolder(const TConfig& config, const QString& downloadDir)
         downloadDir);
 }
 
-// Until the download module's own rule is merged: the last path component, never "." or "..".
-QString SafeDownloadFileName(const QString& name)
-{
-    QString plain = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
-    if (plain == QLatin1String(".") || plain == QLatin1String(".."))
-        return QString();
-    return plain;
-}
-
 QString FolderOfPath(const QString& path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
@@ -44,7 +36,7 @@ QString FolderOfPath(const QString& path)
 
 QString DownloadTargetPath(const QString& folder, const QString& fileName)
 {
-    return WithSlash(folder) + SafeDownloadFileName(fileName);
+    return WithSlash(folder) + SafeFileName(fileName);
 }
 
 QString ComputeDownloadDir()

@@ -15,9 +15,6 @@ QString OfferedDownloadFolder(const TConfig& config, const QString& downloadDir)
 // Everything up to and including the last "/" of a path; empty when it holds none.
 QString FolderOfPath(const QString& path);
 
-// A file name reduced to a plain name: no folder parts and never "." or "..".
-QString SafeDownloadFileName(const QString& name);
-
 // The target of a download: the folder, with a "/" added when it lacks one, and the name
 // reduced to a plain file name, so that no name can reach outside the folder.
 QString DownloadTargetPath(const QString& folder, const QString& fileName);

@@ -3,6 +3,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/SelectFolder.h"
 #include "download/DownloadFolder.h"
+#include "download/SafeFileName.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -103,7 +104,7 @@ void TFormDownloadSave::bsSkinButtonSavePathClick()
 void TFormDownloadSave::bsSkinButtonDownloadClick()
 {
     // Only a plain name may be joined to the folder: no folder parts, no "..".
-    const QString name = SafeDownloadFileName(bsSkinEditFileName->text().trimmed());
+    const QString name = SafeFileName(bsSkinEditFileName->text().trimmed());
     bsSkinEditFileName->setText(name);
     if (name.isEmpty()) {
         ShowMessageBox(QStringLiteral("请输入文件名！"), 0, this);
