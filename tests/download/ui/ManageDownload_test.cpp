@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -333,6 +334,42 @@ TEST_F(ManageDownloadTest, MouseReleaseActsOnTheRowUnderThePointer)
     Release(window, window->DeleteRects()[1].center());
     EXPECT_EQ(window->RecordCount(), 1);
     EXPECT_FALSE(m_queue->DownloadExists("http://127.0.0.1:1/p"));
+}
+
+TEST_F(ManageDownloadTest, OnlyVisibleRowsAnswerTheMouse)
+{
+    m_config->ConfirmDownloadDelete = false;
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(m_queue->AddRecord(Info(Path(QString::number(i)), QStringLiteral("http://127.0.0.1:1/%1").arg(i), StatePaused)));
+    TFormDownload* window = Open();
+    Paint(window);
+    ASSERT_FALSE(window->DeleteRects()[0].isEmpty());
+
+    // Scrolled down: row 0 keeps the rectangle of its last drawing, but it is out of view.
+    window->StringGrid1->verticalScrollBar()->setValue(20);
+    Paint(window);
+    const int top = window->StringGrid1->FirstVisibleRow();
+    ASSERT_GT(top, 0);
+    EXPECT_EQ(window->DeleteRects()[top], window->DeleteRects()[0]);
+    Release(window, window->DeleteRects()[top].center());
+    EXPECT_EQ(window->RecordCount(), 39);
+    EXPECT_EQ(window->RowOfUrl("http://127.0.0.1:1/0"), 0);
+    EXPECT_EQ(window->RowOfUrl(QStringLiteral("http://127.0.0.1:1/%1").arg(top)), -1);
+    EXPECT_FALSE(m_queue->DownloadExists(QStringLiteral("http://127.0.0.1:1/%1").arg(top)));
+}
+
+TEST_F(ManageDownloadTest, RightClickKeepsTheSelectedRow)
+{
+    for (const char* name : { "a", "b" })
+        ASSERT_TRUE(m_queue->AddRecord(Info(Path(name), QStringLiteral("http://127.0.0.1:1/") + name, StatePaused)));
+    TFormDownload* window = Open();
+    window->StringGrid1->setCurrentCell(0, 0);
+    QMouseEvent press(QEvent::MouseButtonPress, QPoint(100, 44 + 20), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->StringGrid1->viewport(), &press);
+    EXPECT_EQ(window->StringGrid1->currentRow(), 0);
+    QMouseEvent left(QEvent::MouseButtonPress, QPoint(100, 44 + 20), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window->StringGrid1->viewport(), &left);
+    EXPECT_EQ(window->StringGrid1->currentRow(), 1);
 }
 
 TEST_F(ManageDownloadTest, WithConfirmOffTheFileIsNeverDeleted)
