@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+
 #include <functional>
 
 // Core tests that need posted events delivered: one QCoreApplication for the process,
