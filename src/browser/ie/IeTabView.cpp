@@ -101,7 +101,11 @@ QString IeTabView::ActiveElementLink() const
 QWebPage* IeTabView::CreatePopupPage()
 {
     PopupRequest request;
+    // WebKit does not focus a link on a mouse click, so a clicked target link is not the
+    // active element: the link under the pointer stands in for it.
     request.userLink = ActiveElementLink();
+    if (request.userLink.isEmpty())
+        request.userLink = m_hoveredLink;
     request.openerIsPopup = m_popup;
     request.openerId = m_id;
     auto* popup = qobject_cast<IeTabView*>(RequestPopup(request));
