@@ -9,20 +9,30 @@
 #include <QApplication>
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
+#include <ostream>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+void PrintTo(EngineKind engine, std::ostream* os)
+{
+    *os << (engine == EngineKind::Chromium ? "Chromium" : "IE");
+}
 
 namespace {
 
@@ -65,7 +75,18 @@ public:
                 res.set_content(Html(title, body).toStdString(), "text/html; charset=utf-8");
             };
         };
-        m_server.Get("/one", page("Page One", "<p>first QB_MARKER_ONE page</p><a href=\"/two\">next</a>"));
+        m_server.Get("/one", page("Page One", "<p>first QB_MARKER_ONE page 第一页</p><a href=\"/two\">next</a>"));
+        m_server.Get("/menu", page("Menu",
+            "<a id=\"link\" href=\"/two\" style=\"display:block;width:300px;height:60px\">link</a>"
+            "<img src=\"/pixel.png\" style=\"display:block;width:100px;height:100px\">"));
+        m_server.Get("/pixel.png", [](const httplib::Request&, httplib::Response& res) {
+            static const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
+                0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15,
+                0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F,
+                0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
+                0x42, 0x60, 0x82};
+            res.set_content(std::string(reinterpret_cast<const char*>(png), sizeof(png)), "image/png");
+        });
         m_server.Get("/two", page("Page Two", "<p>second page</p>"));
         m_server.Get("/tall", page("Tall", "<div style=\"height:3000px;width:100px;background:#ccc\">tall</div>"));
         m_server.Get("/opener", page("Opener",
@@ -172,14 +193,18 @@ protected:
     }
 
     // A real mouse click, so that the engine sees a user gesture.
-    static void ClickAt(TabView& view, const QPoint& pos)
+    static void ClickAt(TabView& view, const QPoint& pos, Qt::MouseButton which = Qt::LeftButton)
     {
         QWidget* target = view.Widget()->focusProxy() ? view.Widget()->focusProxy() : view.Widget();
         for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : which;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
             QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &event);
+            if (type == QEvent::MouseButtonPress && which == Qt::RightButton) {
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+                QCoreApplication::sendEvent(target, &menu);
+            }
             Pump(100);
         }
     }
@@ -483,6 +508,52 @@ TEST_P(TabViewContract, StandardContextMenuStartsWithFixedEntries)
     EXPECT_FALSE(actions[1]->isSeparator());
     EXPECT_TRUE(actions[2]->isSeparator());
     EXPECT_EQ(actions[4], m_view->ViewSourceAction());
+}
+
+TEST_P(TabViewContract, ContextMenuRequestTellsLinkAndImage)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/menu")));
+    Pump(300);
+    QList<ContextMenuData> requests;
+    QObject::connect(m_view.get(), &TabView::ContextMenuRequested, [&](const QPoint&, const ContextMenuData& d) { requests << d; });
+
+    ClickAt(*m_view, QPoint(30, 30), Qt::RightButton);
+    ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); }));
+    EXPECT_TRUE(requests.last().isLink);
+    EXPECT_EQ(requests.last().linkUrl.toString(), s_server->Url("/two"));
+    EXPECT_FALSE(requests.last().isImage);
+
+    requests.clear();
+    ClickAt(*m_view, QPoint(40, 120), Qt::RightButton);
+    ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); }));
+    EXPECT_TRUE(requests.last().isImage);
+    EXPECT_EQ(requests.last().imageUrl.toString(), s_server->Url("/pixel.png"));
+    EXPECT_FALSE(requests.last().isLink);
+}
+
+TEST_P(TabViewContract, EngineSaveDialogWritesThePageAsUtf8)
+{
+    if (!m_view->Source().HasEngineSaveDialog())
+        GTEST_SKIP() << "the window saves this engine's pages itself";
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    QTemporaryDir dir;
+    // The dialog offers the page's title as the name.
+    const QString path = dir.filePath("Page One.html");
+    QString caption;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        dialog->setDirectory(dir.path());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    m_view->Source().SaveWithEngineDialog(m_host.get());
+    EXPECT_EQ(caption, QString::fromUtf8("保存网页"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("QB_MARKER_ONE"));
+    EXPECT_TRUE(bytes.contains(QString::fromUtf8("第一页").toUtf8()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TabViewContract, ::testing::Values(EngineKind::Chromium, EngineKind::Ie),
