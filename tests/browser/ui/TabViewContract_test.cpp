@@ -504,10 +504,19 @@ TEST_P(TabViewContract, StandardContextMenuStartsWithFixedEntries)
     std::unique_ptr<QMenu> menu(m_view->CreateStandardContextMenu(m_host.get()));
     const QList<QAction*> actions = menu->actions();
     ASSERT_GE(actions.size(), 5);
-    EXPECT_FALSE(actions[0]->isSeparator());
-    EXPECT_FALSE(actions[1]->isSeparator());
+    EXPECT_EQ(actions[0]->text(), QString::fromUtf8("后退(&B)"));
+    EXPECT_EQ(actions[1]->text(), QString::fromUtf8("前进(&F)"));
     EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), QString::fromUtf8("打印(&P)"));
     EXPECT_EQ(actions[4], m_view->ViewSourceAction());
+    EXPECT_EQ(actions[4]->text(), QString::fromUtf8("查看网页源代码(&V)"));
+
+    // Back follows the view's history.
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/two")));
+    ASSERT_TRUE(WaitFor([&] { return actions[0]->isEnabled(); }));
+    actions[0]->trigger();
+    EXPECT_TRUE(WaitFor([&] { return m_view->Url() == s_server->Url("/one") && !m_view->IsLoading(); }));
 }
 
 TEST_P(TabViewContract, ContextMenuRequestTellsLinkAndImage)
