@@ -7,6 +7,7 @@
 // engine that has it at once simply calls back at once.
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -30,6 +31,7 @@ struct ContextMenuData {
     bool isLink = false;
     QUrl linkUrl;
 };
+Q_DECLARE_METATYPE(ContextMenuData)
 
 // What the engine knows when a page opens a new window.
 struct PopupRequest {
@@ -126,6 +128,8 @@ public:
     using PopupHandler = std::function<TabView*(const PopupRequest& request)>;
     using ScriptDialogHandler = std::function<bool(ScriptDialogKind kind, const QString& message)>;
 
+    // The widget is destroyed with the view. Never destroy a view from inside one of its own
+    // signals (CloseRequested in particular): use deleteLater.
     ~TabView() override = default;
 
     virtual EngineKind Engine() const = 0;
@@ -149,9 +153,11 @@ public:
     virtual TabDevTools& DevTools() = 0;
 
     // The engine's standard context menu, whose first five entries are back, forward, a
-    // separator, print and view source; the caller relabels and extends it and owns it.
+    // separator, print and view source, labelled "后退(&B)", "前进(&F)", "打印(&P)" and
+    // "查看网页源代码(&V)"; the caller extends it and owns it. Print prints this view.
     virtual QMenu* CreateStandardContextMenu(QWidget* parent) = 0;
-    // The view-source entry of that menu, so the caller can take it over.
+    // The view-source entry of that menu, one per view. Nothing is connected to it: the
+    // caller takes it over (the engine's own command would open a window by itself).
     virtual QAction* ViewSourceAction() = 0;
 
     // Called when the page opens a new window. The handler returns the view, created with
@@ -169,7 +175,8 @@ Q_SIGNALS:
     void LoadFinished(const QString& address, bool ok);
     void StatusTextChanged(const QString& text);
     void ContextMenuRequested(const QPoint& globalPos, const ContextMenuData& data);
-    // The engine's download was cancelled; the program downloads the file itself.
+    // The engine's download was cancelled; the program downloads the file itself. totalBytes
+    // is -1 when the server did not say.
     void DownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
     // The page asked to close its window (window.close()).
     void CloseRequested();
@@ -179,6 +186,8 @@ Q_SIGNALS:
     void FocusRequested();
 
 protected:
+    // A browser identifier unique among the views of both engines in this process.
+    static int NextBrowserId();
     TabView* RequestPopup(const PopupRequest& request) { return m_popupHandler ? m_popupHandler(request) : nullptr; }
     bool RequestScriptDialog(ScriptDialogKind kind, const QString& message)
     {
@@ -196,6 +205,8 @@ struct TabViewOptions {
     int openerId = 0;
 };
 
-// Creates a view of the given engine inside parent. The process-wide engine set-up
-// (profile, cache folder, Accept-Language, scheme) happens once, on first use.
+// Creates a view of the given engine inside parent. A pop-up's view must be new, not yet
+// loaded. The Chromium profile (cache folder, Accept-Language, downloads) is set up on first
+// use unless the program called ConfigureEngineProfile (browser/chromium/EngineRuntime.h);
+// the "local" scheme needs InitEngineRuntime before QApplication.
 std::unique_ptr<TabView> CreateTabView(EngineKind engine, QWidget* parent, const TabViewOptions& options = {});
