@@ -1,6 +1,6 @@
 #include "browser/ie/IeTabView.h"
 
-#include "browser/ContentDisposition.h"
+#include "download/SafeFileName.h"
 #include "browser/ie/IePage.h"
 #include "browser/ie/IeParts.h"
 

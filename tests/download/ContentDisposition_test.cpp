@@ -1,4 +1,4 @@
-#include "browser/ContentDisposition.h"
+#include "download/SafeFileName.h"
 
 #include <gtest/gtest.h>
 
