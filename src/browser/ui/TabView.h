@@ -7,6 +7,7 @@
 // engine that has it at once simply calls back at once.
 
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -30,6 +31,7 @@ struct ContextMenuData {
     bool isLink = false;
     QUrl linkUrl;
 };
+Q_DECLARE_METATYPE(ContextMenuData)
 
 // What the engine knows when a page opens a new window.
 struct PopupRequest {
@@ -126,6 +128,8 @@ public:
     using PopupHandler = std::function<TabView*(const PopupRequest& request)>;
     using ScriptDialogHandler = std::function<bool(ScriptDialogKind kind, const QString& message)>;
 
+    // The widget is destroyed with the view. Never destroy a view from inside one of its own
+    // signals (CloseRequested in particular): use deleteLater.
     ~TabView() override = default;
 
     virtual EngineKind Engine() const = 0;
@@ -169,7 +173,8 @@ Q_SIGNALS:
     void LoadFinished(const QString& address, bool ok);
     void StatusTextChanged(const QString& text);
     void ContextMenuRequested(const QPoint& globalPos, const ContextMenuData& data);
-    // The engine's download was cancelled; the program downloads the file itself.
+    // The engine's download was cancelled; the program downloads the file itself. totalBytes
+    // is -1 when the server did not say.
     void DownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
     // The page asked to close its window (window.close()).
     void CloseRequested();
@@ -179,6 +184,8 @@ Q_SIGNALS:
     void FocusRequested();
 
 protected:
+    // A browser identifier unique among the views of both engines in this process.
+    static int NextBrowserId();
     TabView* RequestPopup(const PopupRequest& request) { return m_popupHandler ? m_popupHandler(request) : nullptr; }
     bool RequestScriptDialog(ScriptDialogKind kind, const QString& message)
     {

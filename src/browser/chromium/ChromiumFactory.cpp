@@ -1,0 +1,13 @@
+#include "browser/chromium/ChromiumFactory.h"
+
+#include "browser/chromium/ChromiumTabView.h"
+#include "browser/chromium/EngineRuntime.h"
+
+#include <QCoreApplication>
+
+std::unique_ptr<TabView> CreateChromiumTabView(QWidget* parent, const TabViewOptions& options)
+{
+    if (!EngineProfileConfigured())
+        ConfigureEngineProfile(QCoreApplication::applicationDirPath() + "/");
+    return std::make_unique<ChromiumTabView>(parent, options);
+}

@@ -1,0 +1,6 @@
+#include "browser/chromium/ChromiumLanguageInterceptor.h"
+
+void ChromiumLanguageInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
+{
+    info.setHttpHeader("Accept-Language", "zh-CN");
+}

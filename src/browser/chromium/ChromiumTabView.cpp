@@ -1,0 +1,148 @@
+#include "browser/chromium/ChromiumTabView.h"
+
+#include "browser/chromium/ChromiumPage.h"
+#include "browser/chromium/ChromiumParts.h"
+
+#include <QAction>
+#include <QAuthenticator>
+#include <QMenu>
+#include <QWebEngineContextMenuData>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+ChromiumTabView::ChromiumTabView(QWidget* parent, const TabViewOptions& options)
+    : m_view(new QWebEngineView(parent))
+    , m_id(NextBrowserId())
+    , m_popup(options.popup)
+    , m_openerId(options.openerId)
+    , m_printAction(new QAction(QStringLiteral("Print"), this))
+    , m_viewSourceAction(new QAction(QStringLiteral("View source"), this))
+    , m_navigation(std::make_unique<ChromiumNavigation>(*this))
+    , m_zoom(std::make_unique<ChromiumZoom>(*this))
+    , m_find(std::make_unique<ChromiumFind>(*this))
+    , m_printing(std::make_unique<ChromiumPrinting>(*this))
+    , m_source(std::make_unique<ChromiumSource>(*this))
+    , m_snapshot(std::make_unique<ChromiumSnapshot>(*this))
+    , m_devTools(std::make_unique<ChromiumDevTools>(*this))
+{
+    m_page = new ChromiumPage(this, m_view);
+    m_page->settings()->setDefaultTextEncoding(QStringLiteral("gb2312"));
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    ConnectPage();
+    connect(m_printAction, &QAction::triggered, this, [this] { m_printing->Print(m_view); });
+}
+
+ChromiumTabView::~ChromiumTabView()
+{
+    m_devTools->Close();
+    delete m_view.data();
+}
+
+void ChromiumTabView::ConnectPage()
+{
+    connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { Q_EMIT UrlChanged(url.toString()); });
+    connect(m_page, &QWebEnginePage::titleChanged, this, &TabView::TitleChanged);
+    connect(m_page, &QWebEnginePage::loadStarted, this, &ChromiumTabView::OnLoadStarted);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &ChromiumTabView::OnLoadFinished);
+    connect(m_page, &QWebEnginePage::linkHovered, this, &ChromiumTabView::OnLinkHovered);
+    connect(m_page, &QWebEnginePage::windowCloseRequested, this, &TabView::CloseRequested);
+    connect(m_page, &QWebEnginePage::authenticationRequired, this, &ChromiumTabView::OnAuthentication, Qt::DirectConnection);
+    connect(m_page, &QWebEnginePage::proxyAuthenticationRequired, this,
+        [this](const QUrl& address, QAuthenticator* authenticator, const QString&) { OnAuthentication(address, authenticator); },
+        Qt::DirectConnection);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &ChromiumTabView::OnContextMenu);
+}
+
+QWidget* ChromiumTabView::Widget()
+{
+    return m_view;
+}
+
+QString ChromiumTabView::Url() const
+{
+    return m_page ? m_page->url().toString() : QString();
+}
+
+QString ChromiumTabView::Title() const
+{
+    return m_page ? m_page->title() : QString();
+}
+
+TabNavigation& ChromiumTabView::Navigation() { return *m_navigation; }
+TabZoom& ChromiumTabView::Zoom() { return *m_zoom; }
+TabFind& ChromiumTabView::Find() { return *m_find; }
+TabPrinting& ChromiumTabView::Printing() { return *m_printing; }
+TabSource& ChromiumTabView::Source() { return *m_source; }
+TabSnapshot& ChromiumTabView::Snapshot() { return *m_snapshot; }
+TabDevTools& ChromiumTabView::DevTools() { return *m_devTools; }
+
+QMenu* ChromiumTabView::CreateStandardContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    if (m_page) {
+        menu->addAction(m_page->action(QWebEnginePage::Back));
+        menu->addAction(m_page->action(QWebEnginePage::Forward));
+    }
+    menu->addSeparator();
+    menu->addAction(m_printAction);
+    menu->addAction(m_viewSourceAction);
+    return menu;
+}
+
+QWebEnginePage* ChromiumTabView::CreatePopupPage()
+{
+    PopupRequest request;
+    request.userLink = m_hoveredLink;
+    request.openerIsPopup = m_popup;
+    request.openerId = m_id;
+    auto* popup = qobject_cast<ChromiumTabView*>(RequestPopup(request));
+    return popup ? popup->Page() : nullptr;
+}
+
+void ChromiumTabView::OnLoadStarted()
+{
+    if (!m_loading) {
+        m_loading = true;
+        Q_EMIT LoadingChanged(true);
+    }
+}
+
+void ChromiumTabView::OnLoadFinished(bool ok)
+{
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT LoadingChanged(false);
+    }
+    Q_EMIT LoadFinished(Url(), ok);
+}
+
+void ChromiumTabView::OnLinkHovered(const QString& link)
+{
+    m_hoveredLink = link;
+    Q_EMIT StatusTextChanged(link);
+}
+
+void ChromiumTabView::OnContextMenu(const QPoint& pos)
+{
+    ContextMenuData data;
+    if (m_page) {
+        const QWebEngineContextMenuData& engineData = m_page->contextMenuData();
+        if (engineData.isValid()) {
+            data.isImage = engineData.mediaType() == QWebEngineContextMenuData::MediaTypeImage;
+            if (data.isImage)
+                data.imageUrl = engineData.mediaUrl();
+            data.isLink = !engineData.linkUrl().isEmpty();
+            data.linkUrl = engineData.linkUrl();
+        }
+    }
+    Q_EMIT ContextMenuRequested(m_view->mapToGlobal(pos), data);
+}
+
+void ChromiumTabView::OnAuthentication(const QUrl& address, QAuthenticator* authenticator)
+{
+    Q_EMIT AuthenticationRequired(address, authenticator->realm(), authenticator);
+    // Left without a user, the request is cancelled as the engine documents it.
+    if (authenticator->user().isEmpty())
+        *authenticator = QAuthenticator();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "browser/chromium/ChromiumPage.h"
+#include "browser/ui/TabView.h"
+
+#include <QPointer>
+#include <QWebEngineView>
+
+class QWebEnginePage;
+
+class ChromiumNavigation;
+class ChromiumZoom;
+class ChromiumFind;
+class ChromiumPrinting;
+class ChromiumSource;
+class ChromiumSnapshot;
+class ChromiumDevTools;
+
+// A tab's page in the Chromium engine (Qt WebEngine).
+class ChromiumTabView : public TabView {
+    Q_OBJECT
+public:
+    ChromiumTabView(QWidget* parent, const TabViewOptions& options);
+    ~ChromiumTabView() override;
+
+    EngineKind Engine() const override { return EngineKind::Chromium; }
+    QWidget* Widget() override;
+    int BrowserId() const override { return m_id; }
+    bool IsPopup() const override { return m_popup; }
+    QString Url() const override;
+    QString Title() const override;
+    bool IsLoading() const override { return m_loading; }
+
+    TabNavigation& Navigation() override;
+    TabZoom& Zoom() override;
+    TabFind& Find() override;
+    TabPrinting& Printing() override;
+    TabSource& Source() override;
+    TabSnapshot& Snapshot() override;
+    TabDevTools& DevTools() override;
+
+    QMenu* CreateStandardContextMenu(QWidget* parent) override;
+    QAction* ViewSourceAction() override { return m_viewSourceAction; }
+
+    // Null once the widget has been destroyed with its parent.
+    QWebEngineView* View() const { return m_view; }
+    ChromiumPage* Page() const { return m_page; }
+
+    // Hooks of the page.
+    QWebEnginePage* CreatePopupPage();
+    void OnMainFrameNavigation() { m_hoveredLink.clear(); }
+    bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
+
+private:
+    void ConnectPage();
+    void OnLoadStarted();
+    void OnLoadFinished(bool ok);
+    void OnLinkHovered(const QString& link);
+    void OnContextMenu(const QPoint& pos);
+    void OnAuthentication(const QUrl& address, QAuthenticator* authenticator);
+
+    QPointer<QWebEngineView> m_view;
+    QPointer<ChromiumPage> m_page;
+    const int m_id;
+    const bool m_popup;
+    const int m_openerId;
+    bool m_loading = false;
+    // The link under the pointer: a new window opened while it is set counts as the user's.
+    QString m_hoveredLink;
+    QAction* m_printAction;
+    QAction* m_viewSourceAction;
+    std::unique_ptr<ChromiumNavigation> m_navigation;
+    std::unique_ptr<ChromiumZoom> m_zoom;
+    std::unique_ptr<ChromiumFind> m_find;
+    std::unique_ptr<ChromiumPrinting> m_printing;
+    std::unique_ptr<ChromiumSource> m_source;
+    std::unique_ptr<ChromiumSnapshot> m_snapshot;
+    std::unique_ptr<ChromiumDevTools> m_devTools;
+};

@@ -1,0 +1,141 @@
+#include "browser/chromium/EngineRuntime.h"
+
+#include "browser/chromium/ChromiumDownloads.h"
+#include "browser/chromium/ChromiumLanguageInterceptor.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlScheme>
+
+#include <cstring>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+bool g_profileConfigured = false;
+
+const char RemoteDebuggingSwitch[] = "--remote-debugging-port=";
+
+QString HelperPath()
+{
+    return QLibraryInfo::location(QLibraryInfo::LibraryExecutablesPath) + "/QtWebEngineProcess";
+}
+
+QString ResourcesPath()
+{
+    return QLibraryInfo::location(QLibraryInfo::DataPath) + "/resources/qtwebengine_resources.pak";
+}
+
+void AppendChromiumFlag(const QByteArray& flag)
+{
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    if (flags.split(' ').contains(flag))
+        return;
+    if (!flags.isEmpty())
+        flags += ' ';
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + flag);
+}
+
+// The port of an explicit --remote-debugging-port=N, or 0.
+int RemoteDebuggingPort(int argc, char** argv)
+{
+    for (int i = 1; i < argc && argv; ++i) {
+        if (argv[i] && std::strncmp(argv[i], RemoteDebuggingSwitch, sizeof(RemoteDebuggingSwitch) - 1) == 0) {
+            bool ok = false;
+            const int port = QByteArray(argv[i] + sizeof(RemoteDebuggingSwitch) - 1).toInt(&ok);
+            return ok && port > 0 && port < 65536 ? port : 0;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+void InitEngineRuntime(int argc, char** argv)
+{
+    QWebEngineUrlScheme local("local");
+    local.setSyntax(QWebEngineUrlScheme::Syntax::Host);
+    local.setFlags(QWebEngineUrlScheme::LocalScheme);
+    QWebEngineUrlScheme::registerScheme(local);
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+    AppendChromiumFlag("--lang=zh-CN");
+    if (geteuid() == 0)
+        AppendChromiumFlag("--no-sandbox");
+
+    // The engine listens only when the user asked for it, and then only on the loopback.
+    if (const int port = RemoteDebuggingPort(argc, argv))
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(port));
+    else
+        qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+}
+
+void ConfigureEngineProfile(const QString& appDir)
+{
+    if (g_profileConfigured)
+        return;
+    g_profileConfigured = true;
+
+    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
+    const QString cache = appDir + "cache/";
+    QDir().mkpath(cache);
+    profile->setCachePath(cache);
+    // Cookies and site data live in the same folder, so clearing it clears them too.
+    profile->setPersistentStoragePath(cache + "storage");
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    profile->setHttpAcceptLanguage("zh-CN");
+    profile->setUrlRequestInterceptor(new ChromiumLanguageInterceptor(profile));
+    RouteChromiumDownloads(profile);
+}
+
+bool EngineProfileConfigured()
+{
+    return g_profileConfigured;
+}
+
+bool CheckEngineInstallation(QString* error)
+{
+    QStringList missing;
+    const QFileInfo helper(HelperPath());
+    if (!helper.isFile() || !helper.isExecutable())
+        missing << HelperPath();
+    if (!QFileInfo(ResourcesPath()).isFile())
+        missing << ResourcesPath();
+    if (missing.isEmpty())
+        return true;
+    if (error) {
+        *error = QString::fromUtf8("Chromium内核未正确安装，缺少：%1\n"
+                                   "The Chromium engine (Qt WebEngine) is not installed correctly; missing: %1\n"
+                                   "请安装 / please install: libqt5webenginecore5 libqt5webengine-data")
+                     .arg(missing.join(", "));
+    }
+    return false;
+}
+
+bool IsEngineSubprocess(int argc, char** argv)
+{
+    for (int i = 1; i < argc && argv; ++i) {
+        if (argv[i] && std::strncmp(argv[i], "--type=", 7) == 0)
+            return true;
+    }
+    return false;
+}
+
+int RunEngineSubprocess(int argc, char** argv)
+{
+    const QByteArray helper = QFile::encodeName(HelperPath());
+    std::vector<char*> args;
+    args.push_back(const_cast<char*>(helper.constData()));
+    for (int i = 1; i < argc; ++i)
+        args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execv(helper.constData(), args.data());
+    return 127;
+}

@@ -1,0 +1,97 @@
+#include "browser/ie/IeNetwork.h"
+
+#include "browser/ie/IePage.h"
+#include "browser/ie/IeTabView.h"
+
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QSaveFile>
+#include <QWebFrame>
+
+namespace {
+
+// Persistent cookies survive the run in one file; session cookies do not.
+class PersistentCookieJar : public QNetworkCookieJar {
+public:
+    PersistentCookieJar(const QString& path, QObject* parent)
+        : QNetworkCookieJar(parent)
+        , m_path(path)
+    {
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QList<QNetworkCookie> cookies;
+        while (!file.atEnd()) {
+            const QByteArray line = file.readLine().trimmed();
+            if (!line.isEmpty())
+                cookies += QNetworkCookie::parseCookies(line);
+        }
+        setAllCookies(cookies);
+    }
+
+    ~PersistentCookieJar() override
+    {
+        QSaveFile file(m_path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        for (const QNetworkCookie& cookie : allCookies()) {
+            if (!cookie.isSessionCookie() && cookie.expirationDate() > now)
+                file.write(cookie.toRawForm(QNetworkCookie::Full) + '\n');
+        }
+        file.commit();
+    }
+
+private:
+    QString m_path;
+};
+
+class IeNetworkAccess : public QNetworkAccessManager {
+public:
+    explicit IeNetworkAccess(QObject* parent)
+        : QNetworkAccessManager(parent)
+    {
+        const QString folder = QCoreApplication::applicationDirPath() + "/cache/webkit/";
+        QDir().mkpath(folder);
+        auto* cache = new QNetworkDiskCache(this);
+        cache->setCacheDirectory(folder + "http");
+        setCache(cache);
+        setCookieJar(new PersistentCookieJar(folder + "cookies.txt", this));
+        connect(this, &QNetworkAccessManager::authenticationRequired, this, &IeNetworkAccess::OnAuthentication);
+    }
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* data) override
+    {
+        QNetworkRequest changed(request);
+        changed.setRawHeader("Accept-Language", "zh-CN");
+        return QNetworkAccessManager::createRequest(op, changed, data);
+    }
+
+private:
+    void OnAuthentication(QNetworkReply* reply, QAuthenticator* authenticator)
+    {
+        auto* frame = qobject_cast<QWebFrame*>(reply->request().originatingObject());
+        auto* page = frame ? qobject_cast<IePage*>(frame->page()) : nullptr;
+        if (page && page->Owner())
+            Q_EMIT page->Owner()->AuthenticationRequired(reply->url(), authenticator->realm(), authenticator);
+    }
+};
+
+} // namespace
+
+QNetworkAccessManager* IeNetworkAccessManager()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    if (!manager)
+        manager = new IeNetworkAccess(QCoreApplication::instance());
+    return manager;
+}

@@ -1,0 +1,41 @@
+#include "browser/ie/IePage.h"
+
+#include "browser/ie/IeNetwork.h"
+#include "browser/ie/IeTabView.h"
+
+#include <QWebSettings>
+
+IePage::IePage(IeTabView* owner, QObject* parent)
+    : QWebPage(parent)
+    , m_owner(owner)
+{
+    setNetworkAccessManager(IeNetworkAccessManager());
+    setForwardUnsupportedContent(true);
+    settings()->setAttribute(QWebSettings::JavascriptCanOpenWindows, true);
+    // The window decides whether a page may close its tab.
+    settings()->setAttribute(QWebSettings::JavascriptCanCloseWindows, true);
+    settings()->setDefaultTextEncoding(QStringLiteral("gb2312"));
+}
+
+QWebPage* IePage::createWindow(WebWindowType)
+{
+    return m_owner->CreatePopupPage();
+}
+
+void IePage::javaScriptAlert(QWebFrame*, const QString& msg)
+{
+    m_owner->ShowScriptDialog(ScriptDialogKind::Alert, msg);
+}
+
+bool IePage::javaScriptConfirm(QWebFrame*, const QString& msg)
+{
+    return m_owner->ShowScriptDialog(ScriptDialogKind::Confirm, msg);
+}
+
+bool IePage::javaScriptPrompt(QWebFrame*, const QString& msg, const QString&, QString* result)
+{
+    m_owner->ShowScriptDialog(ScriptDialogKind::Prompt, msg);
+    if (result)
+        result->clear();
+    return true;
+}

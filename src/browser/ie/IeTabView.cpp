@@ -1,0 +1,163 @@
+#include "browser/ie/IeTabView.h"
+
+#include "browser/ContentDisposition.h"
+#include "browser/ie/IePage.h"
+#include "browser/ie/IeParts.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QNetworkReply>
+#include <QWebFrame>
+#include <QWebHitTestResult>
+#include <QWebView>
+
+IeTabView::IeTabView(QWidget* parent, const TabViewOptions& options)
+    : m_view(new QWebView(parent))
+    , m_id(NextBrowserId())
+    , m_popup(options.popup)
+    , m_printAction(new QAction(QStringLiteral("Print"), this))
+    , m_viewSourceAction(new QAction(QStringLiteral("View source"), this))
+    , m_navigation(std::make_unique<IeNavigation>(*this))
+    , m_zoom(std::make_unique<IeZoom>(*this))
+    , m_find(std::make_unique<IeFind>(*this))
+    , m_printing(std::make_unique<IePrinting>(*this))
+    , m_source(std::make_unique<IeSource>(*this))
+    , m_snapshot(std::make_unique<IeSnapshot>(*this))
+    , m_devTools(std::make_unique<IeDevTools>())
+{
+    m_page = new IePage(this, m_view);
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    ConnectPage();
+    connect(m_printAction, &QAction::triggered, this, [this] { m_printing->Print(m_view); });
+}
+
+IeTabView::~IeTabView()
+{
+    delete m_view.data();
+}
+
+void IeTabView::ConnectPage()
+{
+    QWebFrame* frame = m_page->mainFrame();
+    connect(frame, &QWebFrame::urlChanged, this, [this](const QUrl& url) { Q_EMIT UrlChanged(url.toString()); });
+    connect(frame, &QWebFrame::titleChanged, this, &TabView::TitleChanged);
+    connect(frame, &QWebFrame::loadStarted, this, &IeTabView::OnLoadStarted);
+    connect(frame, &QWebFrame::loadFinished, this, &IeTabView::OnLoadFinished);
+    connect(m_page, &QWebPage::linkHovered, this, [this](const QString& link, const QString&, const QString&) { OnLinkHovered(link); });
+    connect(m_page, &QWebPage::statusBarMessage, this, &TabView::StatusTextChanged);
+    connect(m_page, &QWebPage::windowCloseRequested, this, &TabView::CloseRequested);
+    connect(m_page, &QWebPage::unsupportedContent, this, &IeTabView::OnUnsupportedContent);
+    connect(m_page, &QWebPage::downloadRequested, this, &IeTabView::OnDownloadRequested);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &IeTabView::OnContextMenu);
+}
+
+QWidget* IeTabView::Widget()
+{
+    return m_view;
+}
+
+QString IeTabView::Url() const
+{
+    return m_page ? m_page->mainFrame()->url().toString() : QString();
+}
+
+QString IeTabView::Title() const
+{
+    return m_page ? m_page->mainFrame()->title() : QString();
+}
+
+TabNavigation& IeTabView::Navigation() { return *m_navigation; }
+TabZoom& IeTabView::Zoom() { return *m_zoom; }
+TabFind& IeTabView::Find() { return *m_find; }
+TabPrinting& IeTabView::Printing() { return *m_printing; }
+TabSource& IeTabView::Source() { return *m_source; }
+TabSnapshot& IeTabView::Snapshot() { return *m_snapshot; }
+TabDevTools& IeTabView::DevTools() { return *m_devTools; }
+
+QMenu* IeTabView::CreateStandardContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    if (m_page) {
+        menu->addAction(m_page->action(QWebPage::Back));
+        menu->addAction(m_page->action(QWebPage::Forward));
+    }
+    menu->addSeparator();
+    menu->addAction(m_printAction);
+    menu->addAction(m_viewSourceAction);
+    return menu;
+}
+
+QString IeTabView::ActiveElementLink() const
+{
+    if (!m_page)
+        return QString();
+    const QVariant href = m_page->mainFrame()->evaluateJavaScript(QStringLiteral(
+        "(function(){try{var e=document.activeElement;return e&&e.getAttribute?(e.getAttribute('href')||''):'';}"
+        "catch(x){return '';}})()"));
+    return href.toString();
+}
+
+QWebPage* IeTabView::CreatePopupPage()
+{
+    PopupRequest request;
+    request.userLink = ActiveElementLink();
+    request.openerIsPopup = m_popup;
+    request.openerId = m_id;
+    auto* popup = qobject_cast<IeTabView*>(RequestPopup(request));
+    return popup ? popup->Page() : nullptr;
+}
+
+void IeTabView::OnLoadStarted()
+{
+    if (!m_loading) {
+        m_loading = true;
+        Q_EMIT LoadingChanged(true);
+    }
+}
+
+void IeTabView::OnLoadFinished(bool ok)
+{
+    if (m_loading) {
+        m_loading = false;
+        Q_EMIT LoadingChanged(false);
+    }
+    Q_EMIT LoadFinished(Url(), ok);
+}
+
+void IeTabView::OnLinkHovered(const QString& link)
+{
+    m_hoveredLink = link;
+    Q_EMIT StatusTextChanged(link);
+}
+
+void IeTabView::OnContextMenu(const QPoint& pos)
+{
+    ContextMenuData data;
+    if (m_page) {
+        const QWebHitTestResult hit = m_page->mainFrame()->hitTestContent(pos);
+        data.isImage = !hit.imageUrl().isEmpty();
+        data.imageUrl = hit.imageUrl();
+        data.isLink = !hit.linkUrl().isEmpty();
+        data.linkUrl = hit.linkUrl();
+    }
+    Q_EMIT ContextMenuRequested(m_view->mapToGlobal(pos), data);
+}
+
+void IeTabView::OnUnsupportedContent(QNetworkReply* reply)
+{
+    const QUrl url = reply->url();
+    QString name = ContentDispositionFileName(reply->rawHeader("Content-Disposition"));
+    if (name.isEmpty())
+        name = url.fileName();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    const qint64 total = length.isValid() ? length.toLongLong() : -1;
+    reply->abort();
+    reply->deleteLater();
+    Q_EMIT DownloadRequested(url.toString(), name, total);
+}
+
+void IeTabView::OnDownloadRequested(const QNetworkRequest& request)
+{
+    Q_EMIT DownloadRequested(request.url().toString(), request.url().fileName(), -1);
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "browser/ie/IePage.h"
+#include "browser/ui/TabView.h"
+
+#include <QPointer>
+#include <QWebView>
+
+class QNetworkReply;
+class QNetworkRequest;
+class QWebPage;
+
+class IeNavigation;
+class IeZoom;
+class IeFind;
+class IePrinting;
+class IeSource;
+class IeSnapshot;
+class IeDevTools;
+
+// A tab's page in the IE engine (Qt WebKit).
+class IeTabView : public TabView {
+    Q_OBJECT
+public:
+    IeTabView(QWidget* parent, const TabViewOptions& options);
+    ~IeTabView() override;
+
+    EngineKind Engine() const override { return EngineKind::Ie; }
+    QWidget* Widget() override;
+    int BrowserId() const override { return m_id; }
+    bool IsPopup() const override { return m_popup; }
+    QString Url() const override;
+    QString Title() const override;
+    bool IsLoading() const override { return m_loading; }
+
+    TabNavigation& Navigation() override;
+    TabZoom& Zoom() override;
+    TabFind& Find() override;
+    TabPrinting& Printing() override;
+    TabSource& Source() override;
+    TabSnapshot& Snapshot() override;
+    TabDevTools& DevTools() override;
+
+    QMenu* CreateStandardContextMenu(QWidget* parent) override;
+    QAction* ViewSourceAction() override { return m_viewSourceAction; }
+
+    // Null once the widget has been destroyed with its parent.
+    QWebView* View() const { return m_view; }
+    IePage* Page() const { return m_page; }
+
+    // Hooks of the page.
+    QWebPage* CreatePopupPage();
+    bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
+
+private:
+    void ConnectPage();
+    void OnLoadStarted();
+    void OnLoadFinished(bool ok);
+    void OnLinkHovered(const QString& link);
+    void OnContextMenu(const QPoint& pos);
+    void OnUnsupportedContent(QNetworkReply* reply);
+    void OnDownloadRequested(const QNetworkRequest& request);
+    QString ActiveElementLink() const;
+
+    QPointer<QWebView> m_view;
+    QPointer<IePage> m_page;
+    const int m_id;
+    const bool m_popup;
+    bool m_loading = false;
+    QString m_hoveredLink;
+    QAction* m_printAction;
+    QAction* m_viewSourceAction;
+    std::unique_ptr<IeNavigation> m_navigation;
+    std::unique_ptr<IeZoom> m_zoom;
+    std::unique_ptr<IeFind> m_find;
+    std::unique_ptr<IePrinting> m_printing;
+    std::unique_ptr<IeSource> m_source;
+    std::unique_ptr<IeSnapshot> m_snapshot;
+    std::unique_ptr<IeDevTools> m_devTools;
+};
