@@ -1,5 +1,7 @@
 #include "browser/ui/BrowserTab.h"
 
+#include <QWidget>
+
 QWidget* TBrowserTab::ShownWidget() const
 {
     if (kind == TabKindOptions)

@@ -8,6 +8,7 @@
 #include "history/History.h"
 
 #include <QCoreApplication>
+#include <QVBoxLayout>
 
 #include <exception>
 

@@ -6,6 +6,7 @@
 #include "common/Paths.h"
 #include "common/Text.h"
 #include "history/History.h"
+#include "storage/Config.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
