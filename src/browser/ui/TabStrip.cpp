@@ -130,7 +130,7 @@ void TTabStrip::PaintTab(QPainter& painter, int index)
     shape.lineTo(m_tabWidth - 4.5, 1.5);
     shape.quadTo(m_tabWidth - 0.5, 1.5, m_tabWidth - 0.5, 5.5);
     shape.lineTo(m_tabWidth - 0.5, kTabHeight + 0.5);
-    painter.setPen(active ? m_border : Qt::NoPen);
+    painter.setPen(active ? QPen(m_border) : QPen(Qt::NoPen));
     painter.setBrush(active ? m_active : m_inactive);
     painter.drawPath(shape);
     if (!active) {
@@ -153,8 +153,8 @@ void TTabStrip::PaintTab(QPainter& painter, int index)
     const int y = (kTabHeight - metrics.height()) / 2 + 2;
     painter.setPen(m_text);
     painter.setFont(font());
-    painter.drawText(QRect(25, y, m_tabWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                     FittedCaption(page->Caption, metrics, m_tabWidth));
+    // One baseline for every script: fallback fonts for Chinese sit differently in a box.
+    painter.drawText(QPoint(25, y + metrics.ascent()), FittedCaption(page->Caption, metrics, m_tabWidth));
 
     const int glyphX = m_tabWidth - 19;
     info.closeRect = QRect(left + glyphX, y, 12, 12);
