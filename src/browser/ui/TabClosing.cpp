@@ -106,8 +106,14 @@ void TTabManager::OnTimerCloseTab2()
     const QString caption = page->Caption;
     QString address;
     if (TBrowserTab* tab = TabOfPage(page)) {
-        if (TabView* view = tab->View())
+        if (TabView* view = tab->View()) {
             address = view->Url();
+        } else {
+            for (const auto& parked : m_parked) {
+                if (parked->BrowserId() == tab->browserId)
+                    address = parked->Url();
+            }
+        }
         m_tabs.erase(page->Tag);
     }
     const bool lastTab = VisibleTabCount() <= 1;
@@ -124,8 +130,9 @@ void TTabManager::OnTimerCloseTab2()
 
     if (m_history) {
         THistoryInfo visit;
-        visit.site_name = caption;
-        visit.site_url = address;
+        // Stored columns take no NULL: an unknown text is an empty one.
+        visit.site_name = caption.isNull() ? QStringLiteral("") : caption;
+        visit.site_url = address.isNull() ? QStringLiteral("") : address;
         visit.isclose = true;
         m_history->AddVisit(visit);
     }

@@ -65,7 +65,7 @@ void TTabManager::OnTitleChanged(TabView* view, const QString& title)
     tab->iconFile = UserDataDir + FaviconFileName(address);
     if (m_history && !address.isEmpty()) {
         THistoryInfo visit;
-        visit.site_name = title;
+        visit.site_name = title.isNull() ? QStringLiteral("") : title;
         visit.site_url = address;
         m_history->AddVisit(visit);
     }
