@@ -54,7 +54,6 @@ QString SkinStyleSheet(int index)
 #bsSkinPanelFav { background: %9; border-bottom: 1px solid %4; }
 #TabStrip { background: %1; }
 #PanelUrl, #PanelSearch { background: white; border: 1px solid %4; border-radius: 4px; }
-#PanelUrl:focus-within, #PanelSearch:focus-within { border-color: %7; }
 #EditUrl, #EditSearch { background: transparent; border: none; selection-background-color: %7; }
 QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 4px; color: #262b33; background: transparent; }
 QToolButton:hover { background: %5; border-color: %4; }

@@ -133,7 +133,11 @@ void TTabStrip::PaintTab(QPainter& painter, int index)
     painter.setPen(active ? QPen(m_border) : QPen(Qt::NoPen));
     painter.setBrush(active ? m_active : m_inactive);
     painter.drawPath(shape);
-    if (!active) {
+    if (active) {
+        // The active tab opens into its page: no line below it.
+        painter.setPen(m_active);
+        painter.drawLine(QPointF(1, kTabHeight + 0.5), QPointF(m_tabWidth - 1, kTabHeight + 0.5));
+    } else {
         painter.setPen(m_border);
         painter.drawLine(QPointF(m_tabWidth - 0.5, 7), QPointF(m_tabWidth - 0.5, kTabHeight - 5));
     }
