@@ -10,6 +10,8 @@
 #include "browser/ui/TabStrip.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
+#include "history/History.h"
+#include "history/PageLog.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
 #include "support/ScopedEnv.h"
@@ -29,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QThread>
 
 #include <memory>
@@ -44,6 +47,8 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
         if (timer.elapsed() > timeoutMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // A window closed from the test body is deleted here: there is no event loop.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(2);
     }
     return true;
@@ -368,6 +373,69 @@ TEST_F(FormMainTest, AHundredTabsShrinkTheStripAndClosingThemAllLeavesNoView)
         Close(i);
     EXPECT_TRUE(WaitFor([&] { return m_form.isNull(); }, 120000));
     EXPECT_TRUE(WaitFor([] { return TTabManager::LiveViewCount() == 0; }));
+}
+
+TEST_F(FormMainTest, AClosedTabIsRecordedReopenedAndTheOpenPagesAreSavedAtExit)
+{
+    Start(Server().Url("/page/a"), 1);
+    Open("/page/b");
+    Open("/page/c");
+    Close(2);
+    ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 2; }));
+    {
+        TDb db;
+        ASSERT_TRUE(db.Open(m_dbPath));
+        const THistoryList closed = THistory(db).ListClosed();
+        ASSERT_FALSE(closed.isEmpty());
+        EXPECT_EQ(closed.first().site_url, Server().Url("/page/b"));
+        EXPECT_EQ(closed.first().site_name, "Page b");
+    }
+    Key(Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Tabs().VisibleTabCount(), 3);
+    EXPECT_TRUE(WaitFor([&] { return Caption(3) == "Page b"; }));
+
+    Tabs().OpenOptionsPage();
+    EXPECT_EQ(Caption(4), QString::fromUtf8("选项设置"));
+    m_form->close();
+    ASSERT_TRUE(WaitFor([&] { return m_form.isNull(); }));
+    TDb db;
+    ASSERT_TRUE(db.Open(m_dbPath));
+    const TPageList saved = TPageLog(db).ListUrls();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[0].url, Server().Url("/page/a"));
+    EXPECT_EQ(saved[1].url, Server().Url("/page/c"));
+    EXPECT_EQ(saved[2].url, Server().Url("/page/b"));
+}
+
+TEST_F(FormMainTest, StripClicksSelectAndCloseTabs)
+{
+    Start(Server().Url("/page/a"), 1);
+    Open("/page/b");
+    Open("/page/c");
+    TTabStrip* strip = Pages()->Strip();
+    const auto click = [strip](QEvent::Type type, Qt::MouseButton button, int index) {
+        const QPoint pos((index - 1) * strip->TabWidth() + 60, 15);
+        QMouseEvent event(type, pos, strip->mapToGlobal(pos), button, type == QEvent::MouseButtonPress ? button : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    };
+    click(QEvent::MouseButtonPress, Qt::LeftButton, 1);
+    click(QEvent::MouseButtonRelease, Qt::LeftButton, 1);
+    EXPECT_EQ(Pages()->ActivePageIndex(), 1);
+
+    click(QEvent::MouseButtonPress, Qt::MiddleButton, 2);
+    click(QEvent::MouseButtonRelease, Qt::MiddleButton, 2);
+    ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 2; }));
+    EXPECT_EQ(Caption(2), "Page c");
+
+    Pump(400);
+    // Two presses within 300 ms close the active tab.
+    click(QEvent::MouseButtonPress, Qt::LeftButton, 2);
+    click(QEvent::MouseButtonRelease, Qt::LeftButton, 2);
+    click(QEvent::MouseButtonPress, Qt::LeftButton, 2);
+    click(QEvent::MouseButtonRelease, Qt::LeftButton, 2);
+    ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 1; }));
+    EXPECT_EQ(Caption(1), "Page a");
 }
 
 TEST(StripCaption, EmptyCaptionsShowAsNewPageAndLongOnesAreCut)

@@ -10,6 +10,22 @@
 
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QUrl>
+
+namespace {
+
+// The Chromium engine shows "host/path" until the page's own title arrives.
+bool IsAddressTitle(const QString& title, const QString& address)
+{
+    if (title == address)
+        return true;
+    QString bare = QUrl(address).toString(QUrl::RemoveScheme);
+    if (bare.startsWith(QLatin1String("//")))
+        bare = bare.mid(2);
+    return title == bare;
+}
+
+} // namespace
 
 void TTabManager::AttachView(TabView* view)
 {
@@ -63,7 +79,9 @@ void TTabManager::OnTitleChanged(TabView* view, const QString& title)
         Q_EMIT ShowAddress(address);
     }
     tab->iconFile = UserDataDir + FaviconFileName(address);
-    if (m_history && !address.isEmpty()) {
+    // Until a page has its own title the engine reports the address as title; the day's
+    // history row keeps the first title it gets, so that one is not recorded.
+    if (m_history && !address.isEmpty() && !IsAddressTitle(title, address)) {
         THistoryInfo visit;
         visit.site_name = title.isNull() ? QStringLiteral("") : title;
         visit.site_url = address;
