@@ -94,6 +94,12 @@ void ChromiumFind::Find(const QString& text, bool forward, bool matchCase, std::
             done(false);
         return;
     }
+    // The same text again continues the last search, which the engine never answers when
+    // the case rule changed: start afresh instead.
+    if (text == m_lastText && matchCase != m_lastMatchCase)
+        page->findText(QString());
+    m_lastText = text;
+    m_lastMatchCase = matchCase;
     QWebEnginePage::FindFlags flags;
     if (!forward)
         flags |= QWebEnginePage::FindBackward;
@@ -107,6 +113,7 @@ void ChromiumFind::Find(const QString& text, bool forward, bool matchCase, std::
 
 void ChromiumFind::StopFind()
 {
+    m_lastText.clear();
     if (auto* page = m_tab.Page())
         page->findText(QString());
 }
@@ -149,8 +156,9 @@ void ChromiumSource::ToHtml(std::function<void(const QString& html)> done)
 
 void ChromiumSource::SelectAll()
 {
+    // The engine's own command needs a focused frame; the main frame is meant, focused or not.
     if (auto* page = m_tab.Page())
-        page->triggerAction(QWebEnginePage::SelectAll);
+        page->runJavaScript(QStringLiteral("document.execCommand('selectAll');"));
 }
 
 void ChromiumSource::Cut()

@@ -48,6 +48,8 @@ public:
 
 private:
     ChromiumTabView& m_tab;
+    QString m_lastText;
+    bool m_lastMatchCase = false;
 };
 
 class ChromiumPrinting : public TabPrinting {

@@ -14,9 +14,8 @@ ChromiumTabView::ChromiumTabView(QWidget* parent, const TabViewOptions& options)
     : m_view(new QWebEngineView(parent))
     , m_id(NextBrowserId())
     , m_popup(options.popup)
-    , m_openerId(options.openerId)
-    , m_printAction(new QAction(QStringLiteral("Print"), this))
-    , m_viewSourceAction(new QAction(QStringLiteral("View source"), this))
+    , m_printAction(new QAction(QString::fromUtf8("打印(&P)"), this))
+    , m_viewSourceAction(new QAction(QString::fromUtf8("查看网页源代码(&V)"), this))
     , m_navigation(std::make_unique<ChromiumNavigation>(*this))
     , m_zoom(std::make_unique<ChromiumZoom>(*this))
     , m_find(std::make_unique<ChromiumFind>(*this))
@@ -81,8 +80,12 @@ QMenu* ChromiumTabView::CreateStandardContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     if (m_page) {
-        menu->addAction(m_page->action(QWebEnginePage::Back));
-        menu->addAction(m_page->action(QWebEnginePage::Forward));
+        QAction* back = m_page->action(QWebEnginePage::Back);
+        QAction* forward = m_page->action(QWebEnginePage::Forward);
+        back->setText(QString::fromUtf8("后退(&B)"));
+        forward->setText(QString::fromUtf8("前进(&F)"));
+        menu->addAction(back);
+        menu->addAction(forward);
     }
     menu->addSeparator();
     menu->addAction(m_printAction);

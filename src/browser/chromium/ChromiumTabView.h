@@ -63,7 +63,6 @@ private:
     QPointer<ChromiumPage> m_page;
     const int m_id;
     const bool m_popup;
-    const int m_openerId;
     bool m_loading = false;
     // The link under the pointer: a new window opened while it is set counts as the user's.
     QString m_hoveredLink;

@@ -49,7 +49,7 @@ int RemoteDebuggingPort(int argc, char** argv)
         if (argv[i] && std::strncmp(argv[i], RemoteDebuggingSwitch, sizeof(RemoteDebuggingSwitch) - 1) == 0) {
             bool ok = false;
             const int port = QByteArray(argv[i] + sizeof(RemoteDebuggingSwitch) - 1).toInt(&ok);
-            return ok && port > 0 && port < 65536 ? port : 0;
+            return ok && port > 0 && port <= 65535 ? port : 0;
         }
     }
     return 0;
@@ -71,10 +71,17 @@ void InitEngineRuntime(int argc, char** argv)
         AppendChromiumFlag("--no-sandbox");
 
     // The engine listens only when the user asked for it, and then only on the loopback.
-    if (const int port = RemoteDebuggingPort(argc, argv))
-        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", QByteArray("127.0.0.1:") + QByteArray::number(port));
+    const QByteArray debugging = RemoteDebuggingSetting(argc, argv);
+    if (!debugging.isEmpty())
+        qputenv("QTWEBENGINE_REMOTE_DEBUGGING", debugging);
     else
         qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+}
+
+QByteArray RemoteDebuggingSetting(int argc, char** argv)
+{
+    const int port = RemoteDebuggingPort(argc, argv);
+    return port ? QByteArray("127.0.0.1:") + QByteArray::number(port) : QByteArray();
 }
 
 void ConfigureEngineProfile(const QString& appDir)

@@ -3,12 +3,17 @@
 // Process-wide set-up of the Chromium engine. The header names no engine class, so that
 // main() and the window code can include it.
 
+#include <QByteArray>
 #include <QString>
 
 // Before QApplication exists: registers the "local" scheme, shares OpenGL contexts, adds
 // the engine's switches (locale, no sandbox as root) and opens the remote debugging port on
 // 127.0.0.1 only when the user started the browser with --remote-debugging-port=N.
 void InitEngineRuntime(int argc = 0, char** argv = nullptr);
+
+// The engine's remote debugging setting for this command line: "127.0.0.1:N" for an
+// explicit --remote-debugging-port=N (1..65535), else empty (off).
+QByteArray RemoteDebuggingSetting(int argc, char** argv);
 
 // After QApplication exists: the default profile's cache and storage under appDir
 // ("cache/"), the zh-CN Accept-Language on every request and the routing of the engine's

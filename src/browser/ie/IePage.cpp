@@ -39,3 +39,16 @@ bool IePage::javaScriptPrompt(QWebFrame*, const QString& msg, const QString&, QS
         result->clear();
     return true;
 }
+
+bool IePage::extension(Extension extension, const ExtensionOption* option, ExtensionReturn* output)
+{
+    // A response handed over as a download interrupts the load; the page that was shown
+    // stays instead of an error page.
+    constexpr int FrameLoadInterruptedByPolicyChange = 102;
+    if (extension == ErrorPageExtension) {
+        const auto* error = static_cast<const ErrorPageExtensionOption*>(option);
+        if (error && error->domain == WebKit && error->error == FrameLoadInterruptedByPolicyChange)
+            return false;
+    }
+    return QWebPage::extension(extension, option, output);
+}

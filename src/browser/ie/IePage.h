@@ -16,6 +16,7 @@ protected:
     void javaScriptAlert(QWebFrame* frame, const QString& msg) override;
     bool javaScriptConfirm(QWebFrame* frame, const QString& msg) override;
     bool javaScriptPrompt(QWebFrame* frame, const QString& msg, const QString& defaultValue, QString* result) override;
+    bool extension(Extension extension, const ExtensionOption* option, ExtensionReturn* output) override;
 
 private:
     IeTabView* m_owner;

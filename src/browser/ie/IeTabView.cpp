@@ -15,8 +15,8 @@ IeTabView::IeTabView(QWidget* parent, const TabViewOptions& options)
     : m_view(new QWebView(parent))
     , m_id(NextBrowserId())
     , m_popup(options.popup)
-    , m_printAction(new QAction(QStringLiteral("Print"), this))
-    , m_viewSourceAction(new QAction(QStringLiteral("View source"), this))
+    , m_printAction(new QAction(QString::fromUtf8("打印(&P)"), this))
+    , m_viewSourceAction(new QAction(QString::fromUtf8("查看网页源代码(&V)"), this))
     , m_navigation(std::make_unique<IeNavigation>(*this))
     , m_zoom(std::make_unique<IeZoom>(*this))
     , m_find(std::make_unique<IeFind>(*this))
@@ -79,8 +79,12 @@ QMenu* IeTabView::CreateStandardContextMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
     if (m_page) {
-        menu->addAction(m_page->action(QWebPage::Back));
-        menu->addAction(m_page->action(QWebPage::Forward));
+        QAction* back = m_page->action(QWebPage::Back);
+        QAction* forward = m_page->action(QWebPage::Forward);
+        back->setText(QString::fromUtf8("后退(&B)"));
+        forward->setText(QString::fromUtf8("前进(&F)"));
+        menu->addAction(back);
+        menu->addAction(forward);
     }
     menu->addSeparator();
     menu->addAction(m_printAction);
@@ -101,7 +105,11 @@ QString IeTabView::ActiveElementLink() const
 QWebPage* IeTabView::CreatePopupPage()
 {
     PopupRequest request;
+    // WebKit does not focus a link on a mouse click, so a clicked target link is not the
+    // active element: the link under the pointer stands in for it.
     request.userLink = ActiveElementLink();
+    if (request.userLink.isEmpty())
+        request.userLink = m_hoveredLink;
     request.openerIsPopup = m_popup;
     request.openerId = m_id;
     auto* popup = qobject_cast<IeTabView*>(RequestPopup(request));

@@ -153,9 +153,11 @@ public:
     virtual TabDevTools& DevTools() = 0;
 
     // The engine's standard context menu, whose first five entries are back, forward, a
-    // separator, print and view source; the caller relabels and extends it and owns it.
+    // separator, print and view source, labelled "后退(&B)", "前进(&F)", "打印(&P)" and
+    // "查看网页源代码(&V)"; the caller extends it and owns it. Print prints this view.
     virtual QMenu* CreateStandardContextMenu(QWidget* parent) = 0;
-    // The view-source entry of that menu, so the caller can take it over.
+    // The view-source entry of that menu, one per view. Nothing is connected to it: the
+    // caller takes it over (the engine's own command would open a window by itself).
     virtual QAction* ViewSourceAction() = 0;
 
     // Called when the page opens a new window. The handler returns the view, created with
@@ -203,6 +205,8 @@ struct TabViewOptions {
     int openerId = 0;
 };
 
-// Creates a view of the given engine inside parent. The process-wide engine set-up
-// (profile, cache folder, Accept-Language, scheme) happens once, on first use.
+// Creates a view of the given engine inside parent. A pop-up's view must be new, not yet
+// loaded. The Chromium profile (cache folder, Accept-Language, downloads) is set up on first
+// use unless the program called ConfigureEngineProfile (browser/chromium/EngineRuntime.h);
+// the "local" scheme needs InitEngineRuntime before QApplication.
 std::unique_ptr<TabView> CreateTabView(EngineKind engine, QWidget* parent, const TabViewOptions& options = {});

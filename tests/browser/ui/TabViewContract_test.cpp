@@ -5,18 +5,34 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QAuthenticator>
 #include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <atomic>
+#include <cmath>
+#include <ostream>
 #include <mutex>
+#include <optional>
 #include <thread>
+
+void PrintTo(EngineKind engine, std::ostream* os)
+{
+    *os << (engine == EngineKind::Chromium ? "Chromium" : "IE");
+}
 
 namespace {
 
@@ -59,7 +75,18 @@ public:
                 res.set_content(Html(title, body).toStdString(), "text/html; charset=utf-8");
             };
         };
-        m_server.Get("/one", page("Page One", "<p>first QB_MARKER_ONE page</p><a href=\"/two\">next</a>"));
+        m_server.Get("/one", page("Page One", "<p>first QB_MARKER_ONE page 第一页</p><a href=\"/two\">next</a>"));
+        m_server.Get("/menu", page("Menu",
+            "<a id=\"link\" href=\"/two\" style=\"display:block;width:300px;height:60px\">link</a>"
+            "<img src=\"/pixel.png\" style=\"display:block;width:100px;height:100px\">"));
+        m_server.Get("/pixel.png", [](const httplib::Request&, httplib::Response& res) {
+            static const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
+                0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15,
+                0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F,
+                0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE,
+                0x42, 0x60, 0x82};
+            res.set_content(std::string(reinterpret_cast<const char*>(png), sizeof(png)), "image/png");
+        });
         m_server.Get("/two", page("Page Two", "<p>second page</p>"));
         m_server.Get("/tall", page("Tall", "<div style=\"height:3000px;width:100px;background:#ccc\">tall</div>"));
         m_server.Get("/opener", page("Opener",
@@ -84,6 +111,12 @@ public:
             }
             res.status = 401;
             res.set_header("WWW-Authenticate", "Basic realm=\"QbRealm\"");
+            res.set_content(Html("Denied", "denied").toStdString(), "text/html; charset=utf-8");
+        });
+        // Never lets anyone in; its own realm, so no login remembered for QbRealm applies.
+        m_server.Get("/locked", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 401;
+            res.set_header("WWW-Authenticate", "Basic realm=\"QbLocked\"");
             res.set_content(Html("Denied", "denied").toStdString(), "text/html; charset=utf-8");
         });
         m_port = m_server.bind_to_any_port("127.0.0.1");
@@ -131,6 +164,7 @@ protected:
         m_host->layout()->setContentsMargins(0, 0, 0, 0);
         m_view = NewView(m_host.get());
         m_host->show();
+        QApplication::setActiveWindow(m_host.get());
     }
 
     void TearDown() override
@@ -156,6 +190,23 @@ protected:
         const bool ok = WaitFor([&] { return finished && view.Url() == address && !view.IsLoading(); });
         QObject::disconnect(c);
         return ok;
+    }
+
+    // A real mouse click, so that the engine sees a user gesture.
+    static void ClickAt(TabView& view, const QPoint& pos, Qt::MouseButton which = Qt::LeftButton)
+    {
+        QWidget* target = view.Widget()->focusProxy() ? view.Widget()->focusProxy() : view.Widget();
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : which;
+            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
+            QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(target, &event);
+            if (type == QEvent::MouseButtonPress && which == Qt::RightButton) {
+                QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
+                QCoreApplication::sendEvent(target, &menu);
+            }
+            Pump(100);
+        }
     }
 
     QVariant Script(TabView& view, const QString& script)
@@ -258,6 +309,260 @@ TEST_P(TabViewContract, WindowCloseAsksToClose)
     QObject::connect(m_view.get(), &TabView::CloseRequested, [&] { closeRequested = true; });
     ASSERT_TRUE(Open(*m_view, s_server->Url("/closer")));
     EXPECT_TRUE(WaitFor([&] { return closeRequested; }));
+}
+
+TEST_P(TabViewContract, ZoomStepsMoveTheEngineFactor)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    EXPECT_NEAR(m_view->Zoom().Factor(), 1.0, 1e-6);
+    for (int i = 0; i < 3; ++i)
+        m_view->Zoom().StepBy(1);
+    // Three steps: +1.5 Chromium levels, or the body's zoom 1.0 + 3 x 0.1.
+    const double expected = GetParam() == EngineKind::Chromium ? std::pow(1.2, 1.5) : 1.3;
+    EXPECT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - expected) < 1e-3; })) << m_view->Zoom().Factor();
+    m_view->Zoom().StepBy(-1);
+    const double oneBack = GetParam() == EngineKind::Chromium ? 1.2 : 1.2;
+    EXPECT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - oneBack) < 1e-3; })) << m_view->Zoom().Factor();
+    m_view->Zoom().Reset();
+    EXPECT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - 1.0) < 1e-6; }));
+}
+
+TEST_P(TabViewContract, FindsTextAndReportsMisses)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    struct Case {
+        const char* text;
+        bool forward;
+        bool matchCase;
+        bool found;
+    } cases[] = {
+        {"QB_MARKER_ONE", true, true, true},
+        {"qb_marker_one", true, false, true},
+        {"qb_marker_one", true, true, false},
+        {"first", false, false, true},
+        {"nowhere-to-be-seen", true, false, false},
+    };
+    for (const Case& c : cases) {
+        auto found = std::make_shared<std::optional<bool>>();
+        m_view->Find().Find(QString::fromUtf8(c.text), c.forward, c.matchCase, [found](bool f) { *found = f; });
+        ASSERT_TRUE(WaitFor([&] { return found->has_value(); })) << c.text << " matchCase=" << c.matchCase;
+        EXPECT_EQ(**found, c.found) << c.text << " matchCase=" << c.matchCase;
+    }
+    m_view->Find().StopFind();
+    EXPECT_TRUE(WaitFor([&] { return Script(*m_view, "window.getSelection().toString()").toString().isEmpty(); }));
+}
+
+TEST_P(TabViewContract, SourceHoldsThePageAndEditingCommandsWork)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    QString html;
+    m_view->Source().ToHtml([&](const QString& h) { html = h; });
+    ASSERT_TRUE(WaitFor([&] { return !html.isEmpty(); }));
+    EXPECT_TRUE(html.contains("QB_MARKER_ONE"));
+    m_view->Source().SelectAll();
+    EXPECT_TRUE(WaitFor([&] { return Script(*m_view, "window.getSelection().toString()").toString().contains("QB_MARKER_ONE"); }));
+    EXPECT_EQ(m_view->Source().HasEngineSaveDialog(), GetParam() == EngineKind::Ie);
+}
+
+TEST_P(TabViewContract, SnapshotCoversViewOrWholeDocument)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/tall")));
+    Pump(300);
+    QImage image;
+    bool done = false;
+    m_view->Snapshot().Capture([&](const QImage& i) {
+        image = i;
+        done = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return done; }));
+    ASSERT_FALSE(image.isNull());
+    const QSize viewSize = m_view->Widget()->size() * m_view->Widget()->devicePixelRatioF();
+    if (m_view->Snapshot().CapturesWholeDocument()) {
+        EXPECT_GE(image.height(), 3000);
+        EXPECT_GE(image.width(), 100);
+    } else {
+        EXPECT_EQ(image.size(), viewSize);
+    }
+}
+
+TEST_P(TabViewContract, DevToolsOpenAndCloseWhereSupported)
+{
+    if (!m_view->DevTools().Supported()) {
+        EXPECT_EQ(m_view->DevTools().Open(m_host.get()), nullptr);
+        GTEST_SKIP() << "this engine has no developer tools";
+    }
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    QWidget* tools = m_view->DevTools().Open(m_host.get());
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->parent(), m_host.get());
+    EXPECT_TRUE(m_view->DevTools().IsOpen());
+    QPointer<QWidget> watched(tools);
+    m_view->DevTools().Close();
+    EXPECT_FALSE(m_view->DevTools().IsOpen());
+    EXPECT_TRUE(watched.isNull());
+}
+
+TEST_P(TabViewContract, PrintPreviewOnlyWhereCapable)
+{
+    EXPECT_EQ(m_view->Printing().CanPreview(), GetParam() == EngineKind::Ie);
+}
+
+TEST_P(TabViewContract, LinkWithBlankTargetIsAUserPopup)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/opener")));
+    std::vector<PopupRequest> requests;
+    m_view->SetPopupHandler([&](const PopupRequest& request) -> TabView* {
+        requests.push_back(request);
+        TabViewOptions options;
+        options.popup = true;
+        options.openerId = request.openerId;
+        m_popups.push_back(NewView(m_host.get(), options));
+        return m_popups.back().get();
+    });
+    ClickAt(*m_view, QPoint(40, 40));
+    ASSERT_TRUE(WaitFor([&] { return !m_popups.empty() && m_popups[0]->Url() == s_server->Url("/two"); }));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].userLink.endsWith("/two")) << requests[0].userLink.toStdString();
+    EXPECT_EQ(m_view->Url(), s_server->Url("/opener"));
+}
+
+TEST_P(TabViewContract, AttachmentBecomesDownloadRequest)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    QString address, name;
+    qint64 total = 0;
+    bool requested = false;
+    QObject::connect(m_view.get(), &TabView::DownloadRequested, [&](const QString& a, const QString& n, qint64 t) {
+        address = a;
+        name = n;
+        total = t;
+        requested = true;
+    });
+    m_view->Navigation().Load(s_server->Url("/file.bin"));
+    ASSERT_TRUE(WaitFor([&] { return requested; }));
+    EXPECT_EQ(address, s_server->Url("/file.bin"));
+    EXPECT_EQ(name, "report.bin");
+    EXPECT_EQ(total, 1234);
+    Pump(200);
+    EXPECT_EQ(m_view->Url(), s_server->Url("/one"));
+}
+
+TEST_P(TabViewContract, EveryRequestAsksForChinese)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/lang")));
+    EXPECT_EQ(s_server->Language().rfind("zh-CN", 0), 0u) << s_server->Language();
+}
+
+TEST_P(TabViewContract, LoginIsAskedAndFilledAuthenticatorSucceeds)
+{
+    QStringList realms;
+    QObject::connect(m_view.get(), &TabView::AuthenticationRequired, m_view.get(),
+        [&](const QUrl&, const QString& realm, QAuthenticator* authenticator) {
+            realms << realm;
+            authenticator->setUser("qb");
+            authenticator->setPassword("pw");
+        },
+        Qt::DirectConnection);
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/secret")));
+    EXPECT_TRUE(WaitFor([&] { return m_view->Title() == "Secret"; })) << m_view->Title().toStdString();
+    ASSERT_FALSE(realms.isEmpty());
+    EXPECT_EQ(realms.first(), "QbRealm");
+}
+
+TEST_P(TabViewContract, LoginLeftEmptyIsCancelled)
+{
+    int asked = 0;
+    QObject::connect(m_view.get(), &TabView::AuthenticationRequired, m_view.get(),
+        [&](const QUrl&, const QString&, QAuthenticator*) { ++asked; }, Qt::DirectConnection);
+    m_view->Navigation().Load(s_server->Url("/locked"));
+    EXPECT_TRUE(WaitFor([&] { return asked > 0 && !m_view->IsLoading(); }));
+    Pump(300);
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_P(TabViewContract, ScriptDialogsGoToTheHandler)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    QList<QPair<ScriptDialogKind, QString>> shown;
+    m_view->SetScriptDialogHandler([&](ScriptDialogKind kind, const QString& message) {
+        shown << qMakePair(kind, message);
+        return false;
+    });
+    const QVariant results = Script(*m_view,
+        "alert('a1'); var c = confirm('c1'); var p = prompt('p1', 'default'); JSON.stringify([c, p]);");
+    EXPECT_EQ(results.toString(), "[false,\"\"]");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0].first, ScriptDialogKind::Alert);
+    EXPECT_EQ(shown[0].second, "a1");
+    EXPECT_EQ(shown[1].first, ScriptDialogKind::Confirm);
+    EXPECT_EQ(shown[2].first, ScriptDialogKind::Prompt);
+    EXPECT_EQ(shown[2].second, "p1");
+}
+
+TEST_P(TabViewContract, StandardContextMenuStartsWithFixedEntries)
+{
+    std::unique_ptr<QMenu> menu(m_view->CreateStandardContextMenu(m_host.get()));
+    const QList<QAction*> actions = menu->actions();
+    ASSERT_GE(actions.size(), 5);
+    EXPECT_EQ(actions[0]->text(), QString::fromUtf8("后退(&B)"));
+    EXPECT_EQ(actions[1]->text(), QString::fromUtf8("前进(&F)"));
+    EXPECT_TRUE(actions[2]->isSeparator());
+    EXPECT_EQ(actions[3]->text(), QString::fromUtf8("打印(&P)"));
+    EXPECT_EQ(actions[4], m_view->ViewSourceAction());
+    EXPECT_EQ(actions[4]->text(), QString::fromUtf8("查看网页源代码(&V)"));
+
+    // Back follows the view's history.
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/two")));
+    ASSERT_TRUE(WaitFor([&] { return actions[0]->isEnabled(); }));
+    actions[0]->trigger();
+    EXPECT_TRUE(WaitFor([&] { return m_view->Url() == s_server->Url("/one") && !m_view->IsLoading(); }));
+}
+
+TEST_P(TabViewContract, ContextMenuRequestTellsLinkAndImage)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/menu")));
+    Pump(300);
+    QList<ContextMenuData> requests;
+    QObject::connect(m_view.get(), &TabView::ContextMenuRequested, [&](const QPoint&, const ContextMenuData& d) { requests << d; });
+
+    ClickAt(*m_view, QPoint(30, 30), Qt::RightButton);
+    ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); }));
+    EXPECT_TRUE(requests.last().isLink);
+    EXPECT_EQ(requests.last().linkUrl.toString(), s_server->Url("/two"));
+    EXPECT_FALSE(requests.last().isImage);
+
+    requests.clear();
+    ClickAt(*m_view, QPoint(40, 120), Qt::RightButton);
+    ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); }));
+    EXPECT_TRUE(requests.last().isImage);
+    EXPECT_EQ(requests.last().imageUrl.toString(), s_server->Url("/pixel.png"));
+    EXPECT_FALSE(requests.last().isLink);
+}
+
+TEST_P(TabViewContract, EngineSaveDialogWritesThePageAsUtf8)
+{
+    if (!m_view->Source().HasEngineSaveDialog())
+        GTEST_SKIP() << "the window saves this engine's pages itself";
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    QTemporaryDir dir;
+    // The dialog offers the page's title as the name.
+    const QString path = dir.filePath("Page One.html");
+    QString caption;
+    QTimer::singleShot(300, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        dialog->setDirectory(dir.path());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    m_view->Source().SaveWithEngineDialog(m_host.get());
+    EXPECT_EQ(caption, QString::fromUtf8("保存网页"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.contains("QB_MARKER_ONE"));
+    EXPECT_TRUE(bytes.contains(QString::fromUtf8("第一页").toUtf8()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, TabViewContract, ::testing::Values(EngineKind::Chromium, EngineKind::Ie),
