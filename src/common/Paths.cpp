@@ -16,7 +16,7 @@ QString TempDir;
 
 namespace {
 
-// An XDG base folder from the environment; the spec of those variables says a relative
+// An XDG base folder from the environment; the base-directory rules say that a relative
 // value is invalid and must be ignored.
 QString XdgBase(const char* variable, const QString& fallback)
 {
@@ -71,7 +71,10 @@ QString WithSlash(const QString& folder)
 
 void InitSharedPaths(const QString& executablePath)
 {
-    AppDir = WithSlash(QFileInfo(executablePath).absolutePath());
+    // A link to the program (say in /usr/bin) must still lead to the installation folder.
+    const QFileInfo program(executablePath);
+    const QString canonical = program.canonicalFilePath();
+    AppDir = WithSlash(canonical.isEmpty() ? program.absolutePath() : QFileInfo(canonical).absolutePath());
     UserDataDir = GetLocalAppDataDir() + QString::fromUtf8(ProductId) + QLatin1Char('/');
     TempDir = GetTempDir();
 }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -64,6 +65,18 @@ TEST_F(PathsTest, StartUpFillsTheSharedFolders)
     EXPECT_FALSE(QDir(UserDataDir).exists());
     EXPECT_TRUE(MakeUserDataDir());
     EXPECT_TRUE(QDir(UserDataDir).exists());
+}
+
+TEST_F(PathsTest, AppDirOfALinkedProgramIsTheInstallationFolder)
+{
+    QDir().mkpath(Home() + "/install");
+    QDir().mkpath(Home() + "/bin");
+    QFile program(Home() + "/install/QuorvaneBrowser");
+    ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+    program.close();
+    ASSERT_TRUE(QFile::link(Home() + "/install/QuorvaneBrowser", Home() + "/bin/quorvane"));
+    InitSharedPaths(Home() + "/bin/quorvane");
+    EXPECT_EQ(AppDir, QFileInfo(Home() + "/install").canonicalFilePath() + "/");
 }
 
 TEST_F(PathsTest, DefaultDownloadFolderIsCreated)

@@ -38,7 +38,7 @@ TEST(Md5Hex, KnownDigests)
 
 TEST(Md5Hex, EveryNonAsciiCharacterCountsAsQuestionMark)
 {
-    EXPECT_EQ(Md5Hex(QStringLiteral("http://例子.测试/页")), Md5Hex("http://??.??/?"));
+    EXPECT_EQ(Md5Hex(QStringLiteral("http://例子.测试/页")), Md5Hex("http://?" "?.?" "?/?"));
     EXPECT_EQ(Md5Hex(QStringLiteral("é")), Md5Hex("?"));
     // A character outside the basic plane is one character, so one "?".
     EXPECT_EQ(Md5Hex(QString::fromUcs4(U"a\U0001F600b")), Md5Hex("a?b"));
