@@ -35,6 +35,7 @@
 #include <QThread>
 
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -314,6 +315,36 @@ TEST_F(FormMainTest, ShortcutsActOnceEach)
     EXPECT_EQ(m_form->LabelScale->text(), "10%");
     Key(Qt::Key_0, Qt::ControlModifier);
     EXPECT_EQ(m_form->LabelScale->text(), "100%");
+}
+
+TEST_F(FormMainTest, KeysActOnceWhenEventsReuseOneAddressAndCopiesComeBack)
+{
+    Start(Server().Url("/page/a"), 1);
+    QWidget* target = m_form->Frame()->EditUrl;
+    target->setFocus();
+    // Qt's own input delivery builds every event in the same place, as this does.
+    std::optional<QKeyEvent> event;
+    const auto send = [&](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        event.emplace(type, key, modifiers);
+        QApplication::sendEvent(target, &*event);
+        event.reset();
+    };
+    send(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_T, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
+    send(QEvent::KeyRelease, Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(Tabs().VisibleTabCount(), 3);
+    send(QEvent::KeyPress, Qt::Key_F11, Qt::NoModifier);
+    send(QEvent::KeyRelease, Qt::Key_F11, Qt::NoModifier);
+    EXPECT_TRUE(m_form->IsFullScreen());
+    send(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    send(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(m_form->IsFullScreen());
+
+    // The Chromium view hands keys its page left unused back to its parent as copies.
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
+    QApplication::sendEvent(Tabs().CurrentTab()->tabSheet, &copy);
+    EXPECT_EQ(Tabs().VisibleTabCount(), 3);
 }
 
 TEST_F(FormMainTest, APopUpBecomesATabAndOutlivesItsOpener)

@@ -159,6 +159,8 @@ private:
     // The shortcut hook sees an event once per delivery, not once per widget it climbs.
     const QEvent* m_lastEvent = nullptr;
     QPointer<QObject> m_lastReceiver;
+    int m_lastType = 0;
+    ulong m_lastTimestamp = 0;
     ulong m_lastKeyTimestamp = 0;
     int m_lastKeyType = 0;
     int m_lastKey = 0;

@@ -64,9 +64,13 @@ bool IsInside(const QObject* object, const QWidget* ancestor)
 
 bool TFormMain::IsDuplicateDelivery(QObject* watched, QEvent* event)
 {
-    // The hook sees one delivery once, although Qt offers it again for every parent the
-    // event climbs to, and although the Chromium view hands unused keys back as copies.
-    if (event == m_lastEvent && m_lastReceiver && IsInside(m_lastReceiver, static_cast<QWidget*>(watched))) {
+    // The hook sees one delivery once, although Qt offers the same event again to every
+    // parent it climbs to, and although the Chromium view hands unused keys back as copies.
+    // A new event may reuse the old one's address, so the climb is told by the receiver
+    // being a parent of the last one, with the same type and time stamp.
+    const auto* input = static_cast<const QInputEvent*>(event);
+    if (event == m_lastEvent && event->type() == m_lastType && input->timestamp() == m_lastTimestamp && m_lastReceiver
+        && watched != m_lastReceiver && IsInside(m_lastReceiver, static_cast<QWidget*>(watched))) {
         m_lastReceiver = watched;
         return true;
     }
@@ -80,6 +84,8 @@ bool TFormMain::IsDuplicateDelivery(QObject* watched, QEvent* event)
         m_lastKey = key->key();
     }
     m_lastEvent = event;
+    m_lastType = event->type();
+    m_lastTimestamp = input->timestamp();
     m_lastReceiver = watched;
     return false;
 }
@@ -93,6 +99,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     if (m_closing || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
         return false;
     if (IsDuplicateDelivery(watched, event))
+        return false;
+    // A key the Chromium page left unused comes back as a copy sent to the view's parent
+    // (a tab page or the full-screen panel); the hook saw the original already.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !event->spontaneous()
+        && (qobject_cast<TTabSheet*>(watched) || watched == bsSkinPanelFullScreen))
         return false;
 
     // Dragging the title strip moves a window that is not maximised; this is the frame,
