@@ -1,0 +1,108 @@
+#!/usr/bin/env bash
+# Start-up time and memory of the browser. Prints figures; it is not a test.
+#
+#   bash bench/startup_bench.sh [build folder, default build]
+#
+# Serves a small page with python3's http.server on 127.0.0.1, copies the program folder
+# (executable, dat/, res/) to a scratch folder with HomePage emptied, and starts the browser
+# under Xvfb with the page as its argument. Two environment switches of the browser drive it:
+#   QUORVANE_READY_FILE  written once every open tab has finished its first load;
+#   QUORVANE_EXTRA_TABS  space-separated addresses opened in new tabs after the start page
+#                        (used here for the run with ten tabs).
+# Reported: milliseconds from exec until the first page has loaded, and the total PSS of
+# the browser and all its engine helper processes (from /proc/*/smaps_rollup) with 1 and
+# with 10 tabs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+browser="$build/bin/QuorvaneBrowser"
+[ -x "$browser" ] || { echo "Build the browser first: $browser is missing" >&2; exit 1; }
+
+scratch="$(mktemp -d /tmp/qb-bench.XXXXXX)"
+server_pid=""
+browser_pid=""
+cleanup() {
+  [ -n "$browser_pid" ] && kill "$browser_pid" 2>/dev/null || true
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkdir -p "$scratch/site" "$scratch/app" "$scratch/runtime" "$scratch/home"
+chmod 700 "$scratch/runtime"
+cat > "$scratch/site/index.html" <<'HTML'
+<!doctype html><html><head><meta charset="utf-8"><title>基准页面</title></head>
+<body><h1>Quorvane浏览器</h1><p>A small local page for the start-up benchmark.</p></body></html>
+HTML
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
+python3 -m http.server "$port" --bind 127.0.0.1 --directory "$scratch/site" >/dev/null 2>&1 &
+server_pid=$!
+for _ in $(seq 1 50); do
+  python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html')" 2>/dev/null && break
+  sleep 0.1
+done
+page="http://127.0.0.1:$port/index.html"
+
+cp "$browser" "$scratch/app/"
+cp -r "$build/bin/dat" "$build/bin/res" "$scratch/app/"
+
+export XDG_RUNTIME_DIR="$scratch/runtime"
+export XDG_DATA_HOME="$scratch/home/data"
+export XDG_CONFIG_HOME="$scratch/home/config"
+export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox --disable-gpu"
+
+pss_of_tree() {
+  local root=$1 total=0 pids=("$1") queue=("$1")
+  while [ ${#queue[@]} -gt 0 ]; do
+    local parent=${queue[0]}
+    queue=("${queue[@]:1}")
+    for child in $(ps -o pid= --ppid "$parent" 2>/dev/null); do
+      pids+=("$child")
+      queue+=("$child")
+    done
+  done
+  for pid in "${pids[@]}"; do
+    local kb
+    kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || echo 0)
+    total=$((total + ${kb:-0}))
+  done
+  echo "$total ${#pids[@]}"
+}
+
+run() {
+  local tabs=$1 label=$2 extra="" ready="$scratch/ready-$1"
+  for _ in $(seq 2 "$tabs"); do extra="$extra $page"; done
+  sqlite3 "$scratch/app/dat/data.dat" "UPDATE qb_config SET cfg_value = '' WHERE cfg_key = 3; DELETE FROM qb_page_log;"
+  rm -f "$ready"
+  local start end
+  start=$(date +%s%N)
+  QUORVANE_READY_FILE="$ready" QUORVANE_EXTRA_TABS="$extra" \
+    xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp" "$scratch/app/QuorvaneBrowser" "$page" >"$scratch/log-$tabs" 2>&1 &
+  local wrapper=$!
+  browser_pid=$wrapper
+  for _ in $(seq 1 1200); do
+    [ -s "$ready" ] && break
+    sleep 0.05
+  done
+  end=$(date +%s%N)
+  if [ ! -s "$ready" ]; then
+    echo "tabs=$tabs: the pages did not load within a minute" >&2
+    kill "$wrapper" 2>/dev/null || true
+    return 1
+  fi
+  sleep 3
+  local app_pid
+  app_pid=$(pgrep -n -f "^$scratch/app/QuorvaneBrowser" || true)
+  read -r pss processes < <(pss_of_tree "$app_pid")
+  printf '%-22s loaded after %6d ms   PSS %8.1f MiB in %d processes\n' "$label" \
+    $(((end - start) / 1000000)) "$(awk -v kb="$pss" 'BEGIN { print kb / 1024 }')" "$processes"
+  kill "$app_pid" 2>/dev/null || true
+  wait "$wrapper" 2>/dev/null || true
+  browser_pid=""
+}
+
+echo "Quorvane浏览器 start-up benchmark ($(nproc) cores)"
+run 1 "1 tab (cold)"
+run 1 "1 tab"
+run 10 "10 tabs (all loaded)"

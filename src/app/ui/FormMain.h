@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QToolButton;
+class TBossKey;
+class TBrowserTab;
+class TClickLabel;
+class TConfig;
+class TDomainKernel;
+class TFavorites;
+class TFrameBrowser2;
+class THistory;
+class TPageLog;
+class TTabManager;
+
+// The browser's one top-level window: it draws its own frame, owns the stores and the tab
+// model for the whole run, runs the shortcuts, the boss key, full screen and the skins, and
+// handles the program's own messages.
+class TFormMain : public QWidget {
+    Q_OBJECT
+public:
+    // commandLineAddress: the program's first argument, when it was given.
+    explicit TFormMain(std::optional<QString> commandLineAddress = std::nullopt, QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    TFrameBrowser2* Frame() const { return m_frame; }
+    TTabManager& Tabs() const { return *m_tabs; }
+    TConfig& Config() const { return *m_config; }
+    bool IsClosing() const { return m_closing; }
+    bool IsFullScreen() const { return m_fullScreen; }
+    QString HomeAddress() const { return m_homeAddress; }
+    int SkinIndex() const { return m_skinIndex; }
+
+    // "%s - %s %s" with the title, the product name and its version.
+    static QString FormatWindowCaption(const QString& title);
+
+    // Commands that menus, buttons, keys and other windows share.
+    void NewTab();
+    void NewWindow();
+    void CloseActiveTab();
+    void ToggleFullScreen();
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomReset();
+    void GoBack();
+    void GoForward();
+    void Refresh();
+    void StopLoading();
+    void GoHome();
+    void ApplySkin(int index, bool store);
+    void RegisterBossKey();
+    void ShowAddress(const QString& address);
+
+    QWidget* bsSkinPanelBottom = nullptr;
+    TClickLabel* LabelAd = nullptr;
+    QWidget* bsSkinPanelStatus = nullptr;
+    QLabel* LabelStatus = nullptr;
+    QToolButton* bsSkinSpeedButtonDownload = nullptr;
+    QToolButton* bsSkinSpeedButtonSpeed = nullptr;
+    QLabel* LabelScale = nullptr;
+    QWidget* PanelConfirm = nullptr;
+    QPushButton* bsSkinButtonYes = nullptr;
+    QPushButton* bsSkinButtonNo = nullptr;
+    QWidget* PanelUpdate = nullptr;
+    QPushButton* bsSkinButtonUpdateYes = nullptr;
+    QPushButton* bsSkinButtonUpdateNo = nullptr;
+    QListWidget* bsSkinListBoxHistory = nullptr;
+    QWidget* bsSkinPanelChangeSkin = nullptr;
+    QToolButton* bsSkinSpeedButtonSkinClose = nullptr;
+    QWidget* bsSkinPanelFullScreen = nullptr;
+
+Q_SIGNALS:
+    // The first main-frame load of any tab ended, successfully or not.
+    void FirstPageLoaded();
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Construction of the controls (FormMain.cpp, FormMainOverlays.cpp).
+    void BuildStatusBar();
+    void BuildOverlays();
+    void BuildSkinChooser();
+    void ConnectFrame();
+    // Start-up (FormMainStartup.cpp).
+    void FormCreate();
+    void StartupContinue();
+    void OpenStartPages();
+    void ApplyServiceConfig(const QString& json);
+    void RestoreLastPages();
+    // Closing (FormMainClosing.cpp).
+    void ReleaseEverything();
+    void ConnectSessionEnd();
+    // Chrome (FormMainChrome.cpp).
+    void OnCurrentTabChanged();
+    void OnActiveLoadingChanged(bool loaded);
+    void OnPageLoadFinished(TBrowserTab* tab, bool ok);
+    void SetMaximisedButtons(bool maximised);
+    bool IsMaximisedRecord() const;
+    void UpdateZoomLabels();
+    void UpdateEngineIcon();
+    void UpdateIeOnlyCaptions(bool ie);
+    // Messages (FormMainMessages.cpp).
+    bool HandleMessage(QEvent* event);
+    // Shortcuts (FormMainShortcuts.cpp).
+    bool HandleShortcutKey(QObject* watched, QKeyEvent* event);
+    bool HandleShortcutMouse(QObject* watched, QEvent* event);
+    bool IsDuplicateDelivery(QObject* watched, QEvent* event);
+    void UpdateBorderCursor(const QPoint& globalPos);
+    // Full screen (FormMainFullScreen.cpp).
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void TakeOverFullScreen(TBrowserTab* tab);
+    void ReturnFullScreenView();
+
+    bool m_closing = false;
+    bool m_released = false;
+    bool m_firstShowPending = true;
+    bool m_firstLoadSeen = false;
+    bool m_fullScreen = false;
+    int m_fullScreenTag = 0;
+    TBrowserTab* m_fullScreenTab = nullptr;
+    int m_skinIndex = 0;
+    int m_searchEngine = 3;
+    QString m_homeAddress;
+    QString m_gamesAddress;
+    QString m_tiebaAddress;
+    std::optional<QString> m_commandLineAddress;
+    QString m_searchKeyword;
+    QString m_keywordAddress;
+
+    std::unique_ptr<TConfig> m_config;
+    std::unique_ptr<TPageLog> m_pageLog;
+    std::unique_ptr<TDomainKernel> m_domainKernel;
+    std::unique_ptr<THistory> m_history;
+    std::unique_ptr<TFavorites> m_favorites;
+    std::unique_ptr<TBossKey> m_bossKey;
+
+    TFrameBrowser2* m_frame = nullptr;
+    TTabManager* m_tabs = nullptr;
+
+    // The shortcut hook sees an event once per delivery, not once per widget it climbs.
+    const QEvent* m_lastEvent = nullptr;
+    QPointer<QObject> m_lastReceiver;
+    int m_lastType = 0;
+    ulong m_lastTimestamp = 0;
+    ulong m_lastKeyTimestamp = 0;
+    int m_lastKeyType = 0;
+    int m_lastKey = 0;
+    bool m_borderCursor = false;
+};

@@ -1,0 +1,24 @@
+#include "app/ui/FormMain.h"
+
+#include "app/ui/BossKey.h"
+#include "storage/Config.h"
+
+void TFormMain::RegisterBossKey()
+{
+    if (!m_bossKey) {
+        m_bossKey = std::make_unique<TBossKey>([this] {
+            if (m_closing)
+                return;
+            if (isVisible()) {
+                hide();
+            } else {
+                show();
+                raise();
+                activateWindow();
+            }
+        });
+    }
+    m_bossKey->Unregister();
+    if (m_config->BossKeyEnabled)
+        m_bossKey->Register(m_config->BossKey);
+}

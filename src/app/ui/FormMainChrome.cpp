@@ -1,0 +1,167 @@
+#include "app/ui/FormMain.h"
+
+#include "app/ui/ClickLabel.h"
+#include "app/ui/FrameBrowser2.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/Skins.h"
+#include "browser/Zoom.h"
+#include "browser/ui/BrowserTab.h"
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabIcons.h"
+#include "browser/ui/TabManager.h"
+#include "browser/ui/TabStrip.h"
+#include "storage/Config.h"
+
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QToolButton>
+
+void TFormMain::ShowAddress(const QString& address)
+{
+    m_frame->EditUrl->setText(address);
+    m_frame->EditUrl->setCursorPosition(0);
+    const bool secure = address.left(8).toLower() == QLatin1String("https://");
+    m_frame->ImageUrl->setPixmap(PngImage(secure ? QStringLiteral("UrlLock") : QStringLiteral("UrlEarth")));
+}
+
+void TFormMain::OnCurrentTabChanged()
+{
+    if (m_closing)
+        return;
+    TBrowserTab* tab = m_tabs->CurrentTab();
+    if (!tab)
+        return;
+    setWindowTitle(FormatWindowCaption(TTabStrip::ShownCaption(tab->tabSheet->Caption)));
+    OnActiveLoadingChanged(tab->loaded);
+    if (tab->kind == TabKindOptions) {
+        ShowAddress(QStringLiteral("about:config"));
+        m_frame->bsSkinPanelSafe->hide();
+        m_frame->bsSkinPanelDangerWebsite->hide();
+    } else {
+        UpdateIeOnlyCaptions(tab->kind == TabKindIe);
+        if (TabView* view = tab->View())
+            ShowAddress(view->Url());
+    }
+    UpdateZoomLabels();
+    UpdateEngineIcon();
+}
+
+void TFormMain::OnActiveLoadingChanged(bool loaded)
+{
+    m_frame->bsSkinSpeedButtonRefresh->setVisible(loaded);
+    m_frame->bsSkinSpeedButtonStop->setVisible(!loaded);
+}
+
+void TFormMain::OnPageLoadFinished(TBrowserTab*, bool)
+{
+    if (m_firstLoadSeen)
+        return;
+    m_firstLoadSeen = true;
+    Q_EMIT FirstPageLoaded();
+}
+
+void TFormMain::UpdateZoomLabels()
+{
+    TBrowserTab* tab = m_tabs->CurrentTab();
+    const int step = tab ? tab->zoomStep : 0;
+    m_frame->MainMenu->NPageZoom->setTitle(ZoomMenuCaption(step));
+    LabelScale->setText(ZoomStatusLabel(step));
+}
+
+void TFormMain::UpdateEngineIcon()
+{
+    TBrowserTab* tab = m_tabs->CurrentTab();
+    const bool ie = tab && tab->kind == TabKindIe;
+    m_frame->ImageKernel->setPixmap(KernelIcon(ie ? 1 : 0));
+    m_frame->ImageKernel->setToolTip(ie ? QStringLiteral("Chrome内核") : QStringLiteral("ie内核"));
+}
+
+void TFormMain::UpdateIeOnlyCaptions(bool ie)
+{
+    TMainMenu* menu = m_frame->MainMenu;
+    const QString suffix = ie ? QString() : QStringLiteral("（请切换到IE内核）");
+    menu->NSaveImage->setText(QStringLiteral("保存网页为图片") + suffix);
+    menu->NPrintPreview->setText(QStringLiteral("打印预览") + suffix);
+    menu->NPageSetup->setText(QStringLiteral("页面设置") + suffix);
+}
+
+void TFormMain::SetMaximisedButtons(bool maximised)
+{
+    m_frame->bsSkinSpeedButtonMax->setVisible(!maximised);
+    m_frame->bsSkinSpeedButtonRestore->setVisible(maximised);
+}
+
+bool TFormMain::IsMaximisedRecord() const
+{
+    return !m_frame->bsSkinSpeedButtonRestore->isHidden();
+}
+
+void TFormMain::ApplySkin(int index, bool store)
+{
+    if (index < 0 || index >= kSkinCount)
+        index = 0;
+    if (store) {
+        m_config->SkinIndex = index;
+        m_config->WriteValue(TConfig::KeySkinIndex, QString::number(index));
+    }
+    m_skinIndex = index;
+    setStyleSheet(SkinStyleSheet(index));
+    const SkinTabColors colors = SkinTabColorsOf(index);
+    m_frame->PageControl1->Strip()->SetColors(colors.active, colors.inactive, colors.border, colors.text);
+    QPalette framePalette = palette();
+    framePalette.setColor(QPalette::Window, SkinColor(index));
+    framePalette.setColor(QPalette::Mid, colors.border);
+    setPalette(framePalette);
+}
+
+void TFormMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_tabs || m_closing)
+        return;
+    m_tabs->UpdateTabWidths();
+    m_tabs->MarkAllForLayout();
+    m_tabs->LayoutTab(m_tabs->CurrentTab());
+    bsSkinPanelFullScreen->setGeometry(rect());
+    PanelConfirm->move((width() - PanelConfirm->width()) / 2, PanelConfirm->y());
+    PanelUpdate->move((width() - PanelUpdate->width()) / 2, PanelUpdate->y());
+}
+
+void TFormMain::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (m_closing || !m_tabs)
+        return;
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        TBrowserTab* tab = m_tabs->CurrentTab();
+        if (tab && tab->kind != TabKindOptions && tab->ShownWidget() && !m_frame->EditUrl->hasFocus())
+            tab->ShownWidget()->setFocus();
+    } else if (event->type() == QEvent::WindowStateChange) {
+        SetMaximisedButtons(isMaximized() || isFullScreen());
+        update();
+    }
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event)
+{
+    if (m_closing)
+        return;
+    const QList<QUrl> urls = event->mimeData()->urls();
+    QString address;
+    if (!urls.isEmpty())
+        address = urls.first().isLocalFile() ? QUrl::fromLocalFile(urls.first().toLocalFile().left(260)).toString()
+                                             : urls.first().toString();
+    m_tabs->OpenInNewTab(address, 0);
+    event->acceptProposedAction();
+}

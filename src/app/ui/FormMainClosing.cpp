@@ -1,0 +1,62 @@
+#include "app/ui/FormMain.h"
+
+#include "app/ui/BossKey.h"
+#include "browser/DomainKernel.h"
+#include "browser/ui/TabManager.h"
+#include "common/Log.h"
+#include "favorites/Favorites.h"
+#include "history/History.h"
+#include "history/PageLog.h"
+#include "storage/Config.h"
+#include "storage/Db.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QSessionManager>
+#include <QTimer>
+
+#include <exception>
+
+void TFormMain::closeEvent(QCloseEvent* event)
+{
+    m_closing = true;
+    try {
+        if (m_pageLog && m_tabs)
+            m_pageLog->ReplaceWithOpenPages(m_tabs->OpenAddresses());
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));
+    }
+    ReleaseEverything();
+    event->accept();
+}
+
+void TFormMain::ReleaseEverything()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    try {
+        qApp->removeEventFilter(this);
+        if (m_tabs)
+            m_tabs->ReleaseAll();
+        if (m_bossKey)
+            m_bossKey->Unregister();
+        m_bossKey.reset();
+        setAcceptDrops(false);
+        m_favorites.reset();
+        m_history.reset();
+        m_domainKernel.reset();
+        m_pageLog.reset();
+        TDb::Instance().Close();
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));
+    }
+}
+
+void TFormMain::ConnectSessionEnd()
+{
+    // The session may end: allow it, then close as the user would.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
+}

@@ -1,0 +1,104 @@
+#include "app/ui/FormMain.h"
+
+#include "browser/Zoom.h"
+#include "browser/ui/BrowserTab.h"
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabManager.h"
+#include "common/Messages.h"
+#include "common/Paths.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+
+void TFormMain::NewTab()
+{
+    m_tabs->OpenInNewTab(m_homeAddress, 0);
+}
+
+void TFormMain::NewWindow()
+{
+    // An independent browser: our own executable, no argument, the program folder as
+    // working folder.
+    QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, AppDir);
+}
+
+void TFormMain::CloseActiveTab()
+{
+    QCoreApplication::postEvent(this, new MessageEvent(WM_CLOSE_TAB, m_tabs->Pages()->ActivePageIndex()));
+}
+
+namespace {
+
+void Zoom(TBrowserTab* tab, ZoomCommand command)
+{
+    if (!tab || !ZoomCommandApplies(tab->zoomStep, command))
+        return;
+    const int before = tab->zoomStep;
+    tab->zoomStep = ZoomStepAfter(before, command);
+    TabView* view = tab->View();
+    if (!view)
+        return;
+    if (command == ZoomCommand::Reset)
+        view->Zoom().Reset();
+    else
+        view->Zoom().StepBy(tab->zoomStep - before);
+}
+
+} // namespace
+
+void TFormMain::ZoomIn()
+{
+    Zoom(m_tabs->CurrentTab(), ZoomCommand::In);
+    UpdateZoomLabels();
+}
+
+void TFormMain::ZoomOut()
+{
+    Zoom(m_tabs->CurrentTab(), ZoomCommand::Out);
+    UpdateZoomLabels();
+}
+
+void TFormMain::ZoomReset()
+{
+    Zoom(m_tabs->CurrentTab(), ZoomCommand::Reset);
+    UpdateZoomLabels();
+}
+
+void TFormMain::GoBack()
+{
+    if (TBrowserTab* tab = m_tabs->CurrentTab(); tab && tab->View())
+        tab->View()->Navigation().Back();
+}
+
+void TFormMain::GoForward()
+{
+    if (TBrowserTab* tab = m_tabs->CurrentTab(); tab && tab->View())
+        tab->View()->Navigation().Forward();
+}
+
+void TFormMain::Refresh()
+{
+    if (TBrowserTab* tab = m_tabs->CurrentTab(); tab && tab->View())
+        tab->View()->Navigation().Reload();
+}
+
+void TFormMain::StopLoading()
+{
+    TBrowserTab* tab = m_tabs->CurrentTab();
+    if (!tab || !tab->View())
+        return;
+    tab->View()->Navigation().Stop();
+    m_tabs->SetTabLoading(tab, true);
+}
+
+void TFormMain::GoHome()
+{
+    TBrowserTab* tab = m_tabs->CurrentTab();
+    if (!tab)
+        return;
+    TabView* view = tab->View();
+    if (view && view->Url().toLower() == QLatin1String("about:blank"))
+        view->Navigation().Load(m_homeAddress);
+    else
+        m_tabs->OpenInNewTab(m_homeAddress, 0);
+}

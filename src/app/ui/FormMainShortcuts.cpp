@@ -1,0 +1,284 @@
+#include "app/ui/FormMain.h"
+
+#include "app/ui/ClickLabel.h"
+#include "app/ui/FrameBrowser2.h"
+#include "browser/ui/BrowserTab.h"
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabManager.h"
+#include "browser/ui/TabStrip.h"
+#include "common/Messages.h"
+#include "storage/Config.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
+
+namespace {
+
+constexpr int kBorder = 6;
+
+Qt::Edges BorderEdges(const QPoint& pos, const QSize& size)
+{
+    Qt::Edges edges;
+    if (pos.x() >= 0 && pos.x() <= kBorder)
+        edges |= Qt::LeftEdge;
+    else if (pos.x() >= size.width() - kBorder && pos.x() <= size.width())
+        edges |= Qt::RightEdge;
+    if (pos.y() >= 0 && pos.y() <= kBorder)
+        edges |= Qt::TopEdge;
+    else if (pos.y() >= size.height() - kBorder && pos.y() <= size.height())
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+Qt::CursorShape BorderCursor(Qt::Edges edges)
+{
+    const bool horizontal = edges & (Qt::LeftEdge | Qt::RightEdge);
+    const bool vertical = edges & (Qt::TopEdge | Qt::BottomEdge);
+    if (horizontal && vertical) {
+        const bool topLeft = (edges & Qt::LeftEdge) && (edges & Qt::TopEdge);
+        const bool bottomRight = (edges & Qt::RightEdge) && (edges & Qt::BottomEdge);
+        return topLeft || bottomRight ? Qt::SizeFDiagCursor : Qt::SizeBDiagCursor;
+    }
+    if (horizontal)
+        return Qt::SizeHorCursor;
+    if (vertical)
+        return Qt::SizeVerCursor;
+    return Qt::ArrowCursor;
+}
+
+bool IsInside(const QObject* object, const QWidget* ancestor)
+{
+    for (const QObject* o = object; o; o = o->parent()) {
+        if (o == ancestor)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TFormMain::IsDuplicateDelivery(QObject* watched, QEvent* event)
+{
+    // The hook sees one delivery once, although Qt offers the same event again to every
+    // parent it climbs to, and although the Chromium view hands unused keys back as copies.
+    // A new event may reuse the old one's address, so the climb is told by the receiver
+    // being a parent of the last one, with the same type and time stamp.
+    const auto* input = static_cast<const QInputEvent*>(event);
+    if (event == m_lastEvent && event->type() == m_lastType && input->timestamp() == m_lastTimestamp && m_lastReceiver
+        && watched != m_lastReceiver && IsInside(m_lastReceiver, static_cast<QWidget*>(watched))) {
+        m_lastReceiver = watched;
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->timestamp() != 0 && key->timestamp() == m_lastKeyTimestamp && key->type() == m_lastKeyType
+            && key->key() == m_lastKey)
+            return true;
+        m_lastKeyTimestamp = key->timestamp();
+        m_lastKeyType = key->type();
+        m_lastKey = key->key();
+    }
+    m_lastEvent = event;
+    m_lastType = event->type();
+    m_lastTimestamp = input->timestamp();
+    m_lastReceiver = watched;
+    return false;
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonPress && type != QEvent::Wheel)
+        return false;
+    if (m_closing || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+        return false;
+    if (IsDuplicateDelivery(watched, event))
+        return false;
+    // A key the Chromium page left unused comes back as a copy sent to the view's parent
+    // (a tab page or the full-screen panel); the hook saw the original already.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !event->spontaneous()
+        && (qobject_cast<TTabSheet*>(watched) || watched == bsSkinPanelFullScreen))
+        return false;
+
+    // Dragging the title strip moves a window that is not maximised; this is the frame,
+    // not a shortcut.
+    if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+        && (watched == m_frame->bsSkinPanelTitle || watched == m_frame->LabelTitle || watched == m_frame->ImageLogo)
+        && !IsMaximisedRecord() && windowHandle()) {
+        windowHandle()->startSystemMove();
+        return false;
+    }
+    if (m_config->DisableHotKeys)
+        return false;
+    if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+        return HandleShortcutKey(watched, static_cast<QKeyEvent*>(event));
+    return HandleShortcutMouse(watched, event);
+}
+
+bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+    const int key = event->key();
+    const bool ctrl = mods & Qt::ControlModifier;
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool alt = mods & Qt::AltModifier;
+    TBrowserTab* tab = m_tabs->CurrentTab();
+
+    if (event->type() == QEvent::KeyRelease) {
+        if (event->isAutoRepeat())
+            return false;
+        if (key == Qt::Key_Escape) {
+            if (m_fullScreen)
+                LeaveFullScreen();
+            StopLoading();
+            bsSkinListBoxHistory->hide();
+            QCoreApplication::postEvent(this, new MessageEvent(WM_STOP_FIND));
+        } else if (key == Qt::Key_F11) {
+            ToggleFullScreen();
+        } else if (ctrl && !alt && key >= Qt::Key_1 && key <= Qt::Key_9) {
+            m_tabs->ActivateNumber(key - Qt::Key_0);
+        }
+        return false;
+    }
+
+    if (ctrl && !alt) {
+        switch (key) {
+        case Qt::Key_Tab:
+            m_tabs->ActivateNeighbour(shift ? -1 : 1);
+            return true;
+        case Qt::Key_Backtab:
+            m_tabs->ActivateNeighbour(-1);
+            return true;
+        case Qt::Key_0:
+            ZoomReset();
+            break;
+        case Qt::Key_Equal:
+        case Qt::Key_Plus:
+            ZoomIn();
+            break;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            ZoomOut();
+            break;
+        case Qt::Key_B:
+            m_frame->bsSkinPanelFav->setVisible(m_frame->bsSkinPanelFav->isHidden());
+            break;
+        case Qt::Key_W:
+            CloseActiveTab();
+            break;
+        case Qt::Key_N:
+            NewWindow();
+            break;
+        case Qt::Key_R:
+            Refresh();
+            break;
+        case Qt::Key_T:
+            if (shift)
+                m_tabs->ReopenClosed();
+            else
+                NewTab();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (alt && !ctrl) {
+        switch (key) {
+        case Qt::Key_Left:
+            GoBack();
+            break;
+        case Qt::Key_Right:
+            GoForward();
+            break;
+        case Qt::Key_Home:
+            m_tabs->OpenInNewTab(m_config->HomePage, 0);
+            break;
+        case Qt::Key_D:
+            m_frame->EditUrl->setFocus();
+            m_frame->EditUrl->selectAll();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    if (mods == Qt::NoModifier && key == Qt::Key_F5) {
+        Refresh();
+    } else if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down) && tab && tab->View()) {
+        QWidget* view = tab->View()->Widget();
+        if (tab->kind == TabKindIe)
+            view->setFocus();
+        else if (!IsInside(watched, view))
+            tab->View()->Source().RunScript(QStringLiteral("window.scrollBy(0, %1)").arg(key == Qt::Key_Up ? -40 : 40));
+    }
+    return false;
+}
+
+bool TFormMain::HandleShortcutMouse(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        const int delta = wheel->angleDelta().y();
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            if (delta < 0)
+                ZoomOut();
+            else if (delta > 0)
+                ZoomIn();
+            // The Chromium view would zoom once more on its own.
+            return true;
+        }
+        TBrowserTab* tab = m_tabs->CurrentTab();
+        if (tab && tab->kind == TabKindIe && tab->View())
+            tab->View()->Widget()->setFocus();
+        return false;
+    }
+
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseMove) {
+        if (!IsMaximisedRecord())
+            UpdateBorderCursor(mouse->globalPos());
+        return false;
+    }
+    if (mouse->button() != Qt::LeftButton)
+        return false;
+    if (!IsInside(watched, bsSkinPanelChangeSkin))
+        bsSkinPanelChangeSkin->hide();
+    if (!IsInside(watched, bsSkinListBoxHistory))
+        bsSkinListBoxHistory->hide();
+    if (IsMaximisedRecord() || !windowHandle())
+        return false;
+    const Qt::Edges edges = BorderEdges(mapFromGlobal(mouse->globalPos()), size());
+    if (edges) {
+        windowHandle()->startSystemResize(edges);
+        return false;
+    }
+    TTabStrip* strip = m_frame->PageControl1->Strip();
+    const QPoint pos = strip->mapFromGlobal(mouse->globalPos());
+    const int left = strip->PanelAdd()->x() + 24;
+    if (pos.y() >= 0 && pos.y() < 30 && pos.x() > left && pos.x() < width() - 120)
+        windowHandle()->startSystemMove();
+    return false;
+}
+
+void TFormMain::UpdateBorderCursor(const QPoint& globalPos)
+{
+    const Qt::Edges edges = BorderEdges(mapFromGlobal(globalPos), size());
+    if (edges) {
+        const Qt::CursorShape shape = BorderCursor(edges);
+        if (m_borderCursor)
+            QGuiApplication::changeOverrideCursor(shape);
+        else
+            QGuiApplication::setOverrideCursor(shape);
+        m_borderCursor = true;
+    } else if (m_borderCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        m_borderCursor = false;
+    }
+}

@@ -1,0 +1,190 @@
+#include "browser/ui/TabManager.h"
+
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabStrip.h"
+#include "common/Log.h"
+#include "common/Messages.h"
+#include "history/ClosedTabs.h"
+#include "history/History.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include <exception>
+
+void TTabManager::PostClose(int pageIndex)
+{
+    QCoreApplication::postEvent(m_window, new MessageEvent(WM_CLOSE_TAB, pageIndex));
+}
+
+void TTabManager::RequestClose(int pageIndex)
+{
+    if (m_closing)
+        return;
+    TTabSheet* page = m_pages->Page(pageIndex);
+    if (!page || pageIndex < 1 || pageIndex >= m_pages->PageCount() - 1)
+        return;
+    m_loading.removeAll(page);
+    if (pageIndex < kTabInfoCount) {
+        TTabInfo& info = (*m_info)[static_cast<size_t>(pageIndex)];
+        if (info.optionsMarker == 1) {
+            if (TBrowserTab* tab = TabOfPage(page))
+                delete tab->options.data();
+        }
+        info = TTabInfo();
+    }
+    if (pageIndex == 1 && m_pages->PageCount() == 3) {
+        Q_EMIT LastTabClosed();
+        return;
+    }
+    if (!m_closeQueue.contains(page))
+        m_closeQueue.append(page);
+    m_timerCloseTab1.start();
+}
+
+bool TTabManager::OtherTabHasBrowserId(const TBrowserTab* tab, int browserId) const
+{
+    for (const auto& entry : m_tabs) {
+        if (entry.second.get() != tab && entry.second->browserId == browserId)
+            return true;
+    }
+    return false;
+}
+
+void TTabManager::OnTimerCloseTab1()
+{
+    if (m_closing)
+        return;
+    while (!m_closeQueue.isEmpty() && !m_closeQueue.first())
+        m_closeQueue.removeFirst();
+    if (m_closeQueue.isEmpty())
+        return;
+    try {
+        TBrowserTab* tab = TabOfPage(m_closeQueue.first());
+        if (tab && tab->kind == TabKindChromium && tab->chromium) {
+            if (tab->chromium->DevTools().IsOpen())
+                tab->chromium->DevTools().Close();
+            m_closingBrowserId = tab->chromium->BrowserId();
+        }
+        if (tab && tab->popup) {
+            bool destroyed = false;
+            if (!OtherTabHasBrowserId(tab, tab->browserId)) {
+                for (auto it = m_parked.begin(); it != m_parked.end(); ++it) {
+                    if ((*it)->BrowserId() == tab->browserId) {
+                        m_parked.erase(it);
+                        destroyed = true;
+                        break;
+                    }
+                }
+            }
+            if (!destroyed && tab->chromium && tab->chromium->IsPopup())
+                tab->closing = true;
+        } else if (tab && tab->kind == TabKindChromium && tab->chromium && OtherTabHasBrowserId(tab, tab->browserId)) {
+            // Its pop-ups are still open: keep the opener alive on the parking page.
+            tab->chromium->Widget()->hide();
+            m_pages->Page(0)->Layout()->addWidget(tab->chromium->Widget());
+            m_parked.push_back(std::move(tab->chromium));
+        }
+    } catch (const std::exception& error) {
+        WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));
+        m_timerCloseTab1.start();
+        return;
+    }
+    m_timerCloseTab2.start();
+}
+
+void TTabManager::OnTimerCloseTab2()
+{
+    if (m_closing)
+        return;
+    while (!m_closeQueue.isEmpty() && !m_closeQueue.first())
+        m_closeQueue.removeFirst();
+    if (m_closeQueue.isEmpty())
+        return;
+    TTabSheet* page = m_closeQueue.first();
+    const int index = m_pages->IndexOf(page);
+    const QString caption = page->Caption;
+    QString address;
+    if (TBrowserTab* tab = TabOfPage(page)) {
+        if (TabView* view = tab->View()) {
+            address = view->Url();
+        } else {
+            for (const auto& parked : m_parked) {
+                if (parked->BrowserId() == tab->browserId)
+                    address = parked->Url();
+            }
+        }
+        m_tabs.erase(page->Tag);
+    }
+    const bool lastTab = VisibleTabCount() <= 1;
+    if (lastTab) {
+        // Every other tab went first: this one closes the window, as the last tab does.
+        m_closeQueue.clear();
+        Q_EMIT LastTabClosed();
+        return;
+    }
+    RemovePage(index);
+    if (index > 0 && m_pages->PageCount() == index + 1)
+        m_pages->SetActivePageIndex(index - 1);
+    m_closeQueue.removeFirst();
+
+    if (m_history) {
+        THistoryInfo visit;
+        // Stored columns take no NULL: an unknown text is an empty one.
+        visit.site_name = caption.isNull() ? QStringLiteral("") : caption;
+        visit.site_url = address.isNull() ? QStringLiteral("") : address;
+        visit.isclose = true;
+        m_history->AddVisit(visit);
+    }
+    if (m_closedTabs)
+        m_closedTabs->Refresh();
+    OnPageChange();
+    if (!m_closeQueue.isEmpty())
+        m_timerCloseTab1.start();
+}
+
+void TTabManager::RemovePage(int index)
+{
+    if (index < 0)
+        return;
+    ShiftTabInfos(index);
+    m_pages->DeletePage(index);
+    UpdateTabWidths();
+}
+
+void TTabManager::ShiftTabInfos(int removedIndex)
+{
+    const int count = qMin(m_pages->PageCount(), kTabInfoCount);
+    for (int i = removedIndex; i + 1 < count; ++i) {
+        (*m_info)[static_cast<size_t>(i)] = (*m_info)[static_cast<size_t>(i + 1)];
+        if ((*m_info)[static_cast<size_t>(i)].pageIndex > 0)
+            (*m_info)[static_cast<size_t>(i)].pageIndex = i;
+    }
+    if (count > 0)
+        (*m_info)[static_cast<size_t>(count - 1)] = TTabInfo();
+}
+
+void TTabManager::ReopenClosed()
+{
+    if (m_closing || !m_closedTabs)
+        return;
+    if (const std::optional<QString> address = m_closedTabs->Next())
+        OpenInNewTab(*address, TabKindChromium);
+}
+
+void TTabManager::ReleaseAll()
+{
+    m_timerCloseTab1.stop();
+    m_timerCloseTab2.stop();
+    m_timerRefreshTab.stop();
+    m_closeQueue.clear();
+    m_loading.clear();
+    // Views go before their pages: each view owns its widget.
+    for (auto& entry : m_tabs) {
+        entry.second->chromium.reset();
+        entry.second->ie.reset();
+    }
+    m_tabs.clear();
+    m_pendingPopups.clear();
+    m_parked.clear();
+}

@@ -1,0 +1,257 @@
+#include "browser/ui/TabManager.h"
+
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabStrip.h"
+#include "common/Messages.h"
+#include "common/Paths.h"
+#include "common/Text.h"
+#include "history/History.h"
+#include "storage/Config.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace {
+
+// The Chromium engine shows "host/path" until the page's own title arrives.
+bool IsAddressTitle(const QString& title, const QString& address)
+{
+    if (title == address)
+        return true;
+    QString bare = QUrl(address).toString(QUrl::RemoveScheme);
+    if (bare.startsWith(QLatin1String("//")))
+        bare = bare.mid(2);
+    return title == bare;
+}
+
+} // namespace
+
+void TTabManager::AttachView(TabView* view)
+{
+    connect(view, &TabView::UrlChanged, this, [this, view](const QString& address) { OnUrlChanged(view, address); });
+    connect(view, &TabView::TitleChanged, this, [this, view](const QString& title) { OnTitleChanged(view, title); });
+    connect(view, &TabView::LoadingChanged, this, [this, view](bool loading) {
+        if (TBrowserTab* tab = TabOfView(view))
+            SetTabLoading(tab, !loading);
+    });
+    connect(view, &TabView::LoadFinished, this, [this, view](const QString& address, bool ok) { OnLoadFinished(view, address, ok); });
+    connect(view, &TabView::StatusTextChanged, this, [this](const QString& text) {
+        if (m_closing)
+            return;
+        m_lastStatusText = text;
+        Q_EMIT StatusTextChanged(text);
+    });
+    connect(view, &TabView::CloseRequested, this, [this, view] { OnCloseRequested(view); });
+    view->SetPopupHandler([this, view](const PopupRequest& request) { return OnPopupRequested(view, request); });
+}
+
+void TTabManager::OnUrlChanged(TabView* view, const QString& address)
+{
+    if (m_closing)
+        return;
+    TBrowserTab* tab = TabOfView(view);
+    if (!tab || tab->View() != view)
+        return;
+    if (tab->tabSheet == m_pages->ActivePage())
+        Q_EMIT ShowAddress(address);
+    const int index = m_pages->IndexOf(tab->tabSheet);
+    if (index > 0 && index < kTabInfoCount)
+        (*m_info)[static_cast<size_t>(index)].address = address;
+}
+
+void TTabManager::OnTitleChanged(TabView* view, const QString& title)
+{
+    if (m_closing)
+        return;
+    TBrowserTab* tab = TabOfView(view);
+    if (!tab || tab->View() != view)
+        return;
+    TTabSheet* page = tab->tabSheet;
+    const QString trimmed = title.trimmed();
+    if (!trimmed.isEmpty() && trimmed.toLower() != QLatin1String("about:blank")) {
+        page->Caption = title;
+        m_pages->Strip()->update();
+    }
+    const QString address = view->Url();
+    if (page == m_pages->ActivePage()) {
+        Q_EMIT ActiveTitleChanged(TTabStrip::ShownCaption(page->Caption));
+        Q_EMIT ShowAddress(address);
+    }
+    tab->iconFile = UserDataDir + FaviconFileName(address);
+    // Until a page has its own title the engine reports the address as title; the day's
+    // history row keeps the first title it gets, so that one is not recorded.
+    if (m_history && !address.isEmpty() && !IsAddressTitle(title, address)) {
+        THistoryInfo visit;
+        visit.site_name = title.isNull() ? QStringLiteral("") : title;
+        visit.site_url = address;
+        m_history->AddVisit(visit);
+    }
+}
+
+void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
+{
+    if (m_closing)
+        return;
+    TBrowserTab* tab = TabOfView(view);
+    if (!tab || tab->View() != view)
+        return;
+    const int index = m_pages->IndexOf(tab->tabSheet);
+    if (index > 0 && index < kTabInfoCount && !address.isEmpty())
+        (*m_info)[static_cast<size_t>(index)].address = address;
+    Q_EMIT PageLoadFinished(tab, ok);
+}
+
+void TTabManager::OnCloseRequested(TabView* view)
+{
+    if (m_closing)
+        return;
+    TBrowserTab* tab = TabOfView(view);
+    if (!tab || tab->closing || view->BrowserId() == m_closingBrowserId)
+        return;
+    const int index = m_pages->IndexOf(tab->tabSheet);
+    if (index > 0)
+        RequestClose(index);
+}
+
+void TTabManager::SetLoadingState(QWidget* view, bool loaded)
+{
+    TTabSheet* page = m_pages->PageOfWidget(view);
+    TBrowserTab* tab = TabOfPage(page);
+    if (!tab) {
+        for (const auto& entry : m_tabs) {
+            if (entry.second->viewWindow == view)
+                tab = entry.second.get();
+        }
+    }
+    if (tab)
+        SetTabLoading(tab, loaded);
+}
+
+void TTabManager::SetTabLoading(TBrowserTab* tab, bool loaded)
+{
+    if (m_closing || !tab)
+        return;
+    TTabSheet* page = tab->tabSheet;
+    if (page == m_pages->ActivePage())
+        Q_EMIT ActiveLoadingChanged(loaded);
+    tab->loaded = loaded;
+    if (!loaded) {
+        if (!m_loading.contains(page))
+            m_loading.append(page);
+        m_timerRefreshTab.start();
+    } else {
+        m_loading.removeAll(page);
+    }
+    m_pages->Strip()->update();
+}
+
+void TTabManager::OnTimerRefreshTab()
+{
+    m_loading.removeAll(nullptr);
+    m_pages->Strip()->AdvanceLoadingFrame();
+    // One loading page keeps the turning icon going as well.
+    if (m_loading.isEmpty() || m_closing)
+        m_timerRefreshTab.stop();
+}
+
+TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& request)
+{
+    if (m_closing || m_pages->PageCount() + 1 >= kTabInfoCount)
+        return nullptr;
+    const bool userInitiated = !request.userLink.isEmpty() || !m_lastStatusText.isEmpty();
+    const EngineKind engine = opener->Engine();
+    if (m_config.FilterPopups) {
+        if (engine == EngineKind::Chromium && request.openerIsPopup && !userInitiated)
+            return nullptr;
+        if (engine == EngineKind::Ie && request.userLink.isEmpty())
+            return nullptr;
+    }
+    TTabSheet* page = SparePage();
+    TabViewOptions options;
+    options.popup = true;
+    options.openerId = request.openerId;
+    std::unique_ptr<TabView> view = CreateView(engine, page, options);
+    if (!view)
+        return nullptr;
+    TabView* raw = view.get();
+
+    if (engine == EngineKind::Ie) {
+        const int index = m_pages->IndexOf(page);
+        TTabInfo& info = (*m_info)[static_cast<size_t>(index)];
+        info = TTabInfo();
+        info.pageIndex = index;
+        auto tab = std::make_unique<TBrowserTab>();
+        tab->tabSheet = page;
+        tab->kind = TabKindIe;
+        tab->viewWindow = raw->Widget();
+        tab->ie = std::move(view);
+        TBrowserTab* record = tab.get();
+        m_tabs[page->Tag] = std::move(tab);
+        MakeTabVisible(page, record, !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier));
+        QCoreApplication::postEvent(m_window, new MessageEvent(WM_IE_POPUP_CREATED, page->Tag));
+        NewSparePage();
+        return raw;
+    }
+
+    // The page is the pop-up's from now on, so a second pop-up before the message gets
+    // its own page.
+    m_pendingPopups[page] = std::move(view);
+    NewSparePage();
+    auto info = std::make_unique<TPopupInfo>();
+    info->targetAddress = raw->Url();
+    info->window = raw->Widget();
+    info->openerId = request.openerId;
+    QCoreApplication::postEvent(m_window, new PayloadEvent<TPopupInfo>(WM_POPUP_CREATED, std::move(info)));
+    m_lastStatusText.clear();
+    return raw;
+}
+
+void TTabManager::PopupCreated(std::unique_ptr<TPopupInfo> info)
+{
+    if (m_closing || !info || !info->window)
+        return;
+    TTabSheet* page = m_pages->PageOfWidget(info->window);
+    const auto pending = m_pendingPopups.find(page);
+    if (!page || pending == m_pendingPopups.end())
+        return;
+    std::unique_ptr<TabView> view = std::move(pending->second);
+    m_pendingPopups.erase(pending);
+
+    const QString address = view->Url().isEmpty() ? info->targetAddress : view->Url();
+    if (!address.isEmpty())
+        Q_EMIT ShowAddress(address);
+    const int index = m_pages->IndexOf(page);
+    page->Caption = view->Title().trimmed().isEmpty() ? address : view->Title();
+    TTabInfo& tabInfo = (*m_info)[static_cast<size_t>(index)];
+    tabInfo = TTabInfo();
+    tabInfo.pageIndex = index;
+    tabInfo.address = address;
+
+    auto tab = std::make_unique<TBrowserTab>();
+    tab->tabSheet = page;
+    tab->kind = TabKindChromium;
+    tab->popup = true;
+    tab->browserId = info->openerId;
+    tab->viewWindow = info->window;
+    tab->loaded = !view->IsLoading();
+    tab->chromium = std::move(view);
+    TBrowserTab* record = tab.get();
+    m_tabs[page->Tag] = std::move(tab);
+    const bool activate = !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    MakeTabVisible(page, record, activate);
+    LayoutTab(record);
+    if (activate)
+        Q_EMIT PopupTabShown(record);
+}
+
+TBrowserTab* TTabManager::IePopupCreated(int pageId)
+{
+    const auto it = m_tabs.find(pageId);
+    if (m_closing || it == m_tabs.end())
+        return nullptr;
+    LayoutTab(it->second.get());
+    if (it->second->tabSheet == m_pages->ActivePage())
+        Q_EMIT PopupTabShown(it->second.get());
+    return it->second.get();
+}

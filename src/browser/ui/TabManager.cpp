@@ -1,0 +1,377 @@
+#include "browser/ui/TabManager.h"
+
+#include "browser/DomainKernel.h"
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabStrip.h"
+#include "common/Log.h"
+#include "common/Messages.h"
+#include "history/ClosedTabs.h"
+#include "storage/Config.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_liveViews{ 0 };
+
+bool CtrlHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+} // namespace
+
+TTabManager::TTabManager(TPageControl* pages, QObject* window, TConfig& config, const bool& closing)
+    : QObject(pages)
+    , m_pages(pages)
+    , m_window(window)
+    , m_config(config)
+    , m_closing(closing)
+    , m_info(std::make_unique<TTabInfoTable>())
+{
+    m_timerCloseTab1.setObjectName(QStringLiteral("TimerCloseTab1"));
+    m_timerCloseTab1.setInterval(200);
+    m_timerCloseTab1.setSingleShot(true);
+    m_timerCloseTab2.setObjectName(QStringLiteral("TimerCloseTab2"));
+    m_timerCloseTab2.setInterval(100);
+    m_timerCloseTab2.setSingleShot(true);
+    m_timerRefreshTab.setObjectName(QStringLiteral("TimerRefreshTab"));
+    m_timerRefreshTab.setInterval(250);
+    connect(&m_timerCloseTab1, &QTimer::timeout, this, &TTabManager::OnTimerCloseTab1);
+    connect(&m_timerCloseTab2, &QTimer::timeout, this, &TTabManager::OnTimerCloseTab2);
+    connect(&m_timerRefreshTab, &QTimer::timeout, this, &TTabManager::OnTimerRefreshTab);
+
+    TTabStrip* strip = m_pages->Strip();
+    strip->SetTabs(this);
+    connect(m_pages, &TPageControl::Change, this, &TTabManager::OnPageChange);
+    connect(strip, &TTabStrip::TabPressed, m_pages, &TPageControl::SetActivePageIndex);
+    connect(strip, &TTabStrip::CloseRequested, this, &TTabManager::PostClose);
+    connect(strip, &TTabStrip::DroppedOnTab, this, &TTabManager::OnDroppedOnTab);
+}
+
+TTabManager::~TTabManager()
+{
+    ReleaseAll();
+}
+
+void TTabManager::SetStores(TDomainKernel* kernel, THistory* history)
+{
+    m_kernel = kernel;
+    m_history = history;
+    m_closedTabs = history ? std::make_unique<TClosedTabs>(*history) : nullptr;
+}
+
+void TTabManager::CreateInitialPages()
+{
+    TTabSheet* parking = m_pages->AddPage();
+    parking->setObjectName(QStringLiteral("bsSkinTabSheet1"));
+    TTabSheet* spare = m_pages->AddPage();
+    spare->setObjectName(QStringLiteral("bsSkinTabSheet2"));
+    spare->Caption = QStringLiteral("新页面");
+    spare->Tag = m_pageCounter;
+    m_pages->SetActivePageIndex(1);
+}
+
+void TTabManager::StartFirstSparePage()
+{
+    if (TTabSheet* page = m_pages->ActivePage())
+        page->Tag = m_pageCounter;
+}
+
+int TTabManager::VisibleTabCount() const
+{
+    return qMax(0, m_pages->PageCount() - 2);
+}
+
+TBrowserTab* TTabManager::TabOfPage(const TTabSheet* page) const
+{
+    if (!page)
+        return nullptr;
+    const auto it = m_tabs.find(page->Tag);
+    if (it == m_tabs.end() || it->second->tabSheet != page)
+        return nullptr;
+    return it->second.get();
+}
+
+TBrowserTab* TTabManager::TabAt(int pageIndex) const
+{
+    return TabOfPage(m_pages->Page(pageIndex));
+}
+
+TBrowserTab* TTabManager::CurrentTab() const
+{
+    return TabOfPage(m_pages->ActivePage());
+}
+
+TBrowserTab* TTabManager::TabOfView(const TabView* view) const
+{
+    if (!view)
+        return nullptr;
+    for (const auto& entry : m_tabs) {
+        if (entry.second->chromium.get() == view || entry.second->ie.get() == view)
+            return entry.second.get();
+    }
+    return nullptr;
+}
+
+int TTabManager::PageIndexOf(const TBrowserTab* tab) const
+{
+    return tab ? m_pages->IndexOf(tab->tabSheet) : -1;
+}
+
+TTabSheet* TTabManager::SparePage() const
+{
+    return m_pages->Page(m_pages->PageCount() - 1);
+}
+
+TTabSheet* TTabManager::NewSparePage()
+{
+    TTabSheet* page = m_pages->AddPage();
+    ++m_pageCounter;
+    page->Tag = m_pageCounter;
+    UpdateTabWidths();
+    return page;
+}
+
+std::unique_ptr<TabView> TTabManager::CreateView(EngineKind engine, TTabSheet* page, const TabViewOptions& options)
+{
+    std::unique_ptr<TabView> view = CreateTabView(engine, page, options);
+    if (!view)
+        return nullptr;
+    ++g_liveViews;
+    connect(view.get(), &QObject::destroyed, [] { --g_liveViews; });
+    page->Layout()->addWidget(view->Widget());
+    view->Widget()->show();
+    AttachView(view.get());
+    return view;
+}
+
+int TTabManager::LiveViewCount()
+{
+    return g_liveViews.load();
+}
+
+void TTabManager::MakeTabVisible(TTabSheet* page, TBrowserTab* tab, bool activate)
+{
+    page->TabVisible = true;
+    UpdateTabWidths();
+    if (activate)
+        m_pages->SetActivePageIndex(m_pages->IndexOf(page));
+    else
+        m_pages->Strip()->update();
+    Q_UNUSED(tab);
+}
+
+void TTabManager::RememberEngine(const QString& address, int engine)
+{
+    if (m_kernel)
+        m_kernel->RememberEngine(address, engine);
+}
+
+TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine)
+{
+    if (m_closing)
+        return nullptr;
+    if (m_pages->PageCount() >= kTabInfoCount) {
+        WriteLog(QStringLiteral("No room for another tab"));
+        return nullptr;
+    }
+    Q_EMIT ShowAddress(QStringLiteral("about:blank"));
+    QString url = address.trimmed();
+    if (url.isEmpty())
+        url = QStringLiteral("about:blank");
+    if (engine == TabKindChromium && m_kernel) {
+        const TKernelInfo rule = m_kernel->LookupRule(url);
+        if (!rule.domain.isEmpty())
+            engine = rule.kernel;
+    }
+    engine = engine == TabKindIe ? TabKindIe : TabKindChromium;
+
+    TTabSheet* page = SparePage();
+    const int index = m_pages->IndexOf(page);
+    page->Caption = url;
+    TTabInfo& info = (*m_info)[static_cast<size_t>(index)];
+    info = TTabInfo();
+    info.pageIndex = index;
+
+    auto tab = std::make_unique<TBrowserTab>();
+    tab->tabSheet = page;
+    tab->kind = static_cast<quint8>(engine);
+    std::unique_ptr<TabView>& slot = engine == TabKindIe ? tab->ie : tab->chromium;
+    slot = CreateView(engine == TabKindIe ? EngineKind::Ie : EngineKind::Chromium, page, {});
+    if (!slot) {
+        WriteLog(QStringLiteral("The engine gave no view for a new tab"));
+        return nullptr;
+    }
+    tab->browserId = slot->BrowserId();
+    tab->viewWindow = slot->Widget();
+    TabView* view = slot.get();
+    TBrowserTab* raw = tab.get();
+    m_tabs[page->Tag] = std::move(tab);
+    view->Navigation().Load(url);
+
+    MakeTabVisible(page, raw, !CtrlHeld());
+    RememberEngine(url, engine);
+    NewSparePage();
+    if (m_pages->ActivePage() != page)
+        Q_EMIT CurrentTabChanged();
+    return raw;
+}
+
+void TTabManager::NavigateCurrent(const QString& address)
+{
+    if (m_closing)
+        return;
+    if (address.trimmed().toLower() == QLatin1String("about:config")) {
+        OpenOptionsPage();
+        return;
+    }
+    TBrowserTab* tab = CurrentTab();
+    if (!tab)
+        return;
+    if (tab->kind == TabKindOptions) {
+        OpenInNewTab(address, TabKindChromium);
+        return;
+    }
+    if (TabView* view = tab->View()) {
+        view->Navigation().Load(address);
+        RememberEngine(address, tab->kind);
+    }
+}
+
+void TTabManager::OpenOptionsPage()
+{
+    if (m_closing)
+        return;
+    for (int i = 1; i < m_pages->PageCount() - 1 && i < kTabInfoCount; ++i) {
+        if ((*m_info)[static_cast<size_t>(i)].optionsMarker == 1) {
+            m_pages->SetActivePageIndex(i);
+            Q_EMIT CurrentTabChanged();
+            return;
+        }
+    }
+    if (m_pages->PageCount() >= kTabInfoCount)
+        return;
+    TTabSheet* page = SparePage();
+    const int index = m_pages->IndexOf(page);
+    page->Caption = QStringLiteral("选项设置");
+    TTabInfo& info = (*m_info)[static_cast<size_t>(index)];
+    info = TTabInfo();
+    info.optionsMarker = 1;
+    info.pageIndex = index;
+    info.address = QStringLiteral("about:config");
+
+    auto tab = std::make_unique<TBrowserTab>();
+    tab->tabSheet = page;
+    tab->kind = TabKindOptions;
+    tab->loaded = true;
+    // The options window docks here once it exists; until then the page stays empty.
+    auto* options = new QWidget(page);
+    options->setObjectName(QStringLiteral("FormOption"));
+    options->setAutoFillBackground(true);
+    page->Layout()->addWidget(options);
+    tab->options = options;
+    TBrowserTab* raw = tab.get();
+    m_tabs[page->Tag] = std::move(tab);
+    page->TabVisible = true;
+    UpdateTabWidths();
+    m_pages->SetActivePageIndex(index);
+    NewSparePage();
+    Q_UNUSED(raw);
+}
+
+void TTabManager::ActivateNeighbour(int delta)
+{
+    const int last = m_pages->PageCount() - 2;
+    if (last < 1)
+        return;
+    int current = m_pages->ActivePageIndex();
+    if (current < 1 || current > last)
+        current = delta > 0 ? last : 1;
+    int next = current + delta;
+    if (next > last)
+        next = 1;
+    if (next < 1)
+        next = last;
+    m_pages->SetActivePageIndex(next);
+}
+
+void TTabManager::ActivateNumber(int n)
+{
+    if (n >= 1 && n < m_pages->PageCount() - 1)
+        m_pages->SetActivePageIndex(n);
+}
+
+void TTabManager::UpdateTabWidths()
+{
+    m_pages->Strip()->RecalcWidths();
+}
+
+void TTabManager::LayoutTab(TBrowserTab* tab)
+{
+    if (!tab)
+        return;
+    tab->needsLayout = false;
+    if (tab->tabSheet && tab->tabSheet->layout())
+        tab->tabSheet->layout()->activate();
+}
+
+void TTabManager::MarkAllForLayout()
+{
+    for (auto& entry : m_tabs)
+        entry.second->needsLayout = true;
+}
+
+void TTabManager::OnPageChange()
+{
+    if (m_closing)
+        return;
+    UpdateTabWidths();
+    TBrowserTab* tab = CurrentTab();
+    if (tab && tab->needsLayout)
+        LayoutTab(tab);
+    if (tab && tab->kind != TabKindOptions) {
+        if (QWidget* widget = tab->ShownWidget())
+            widget->setFocus();
+    }
+    Q_EMIT CurrentTabChanged();
+}
+
+void TTabManager::OnDroppedOnTab(int pageIndex)
+{
+    const int active = m_pages->ActivePageIndex();
+    if (active < 1 || pageIndex < 1 || active == pageIndex || pageIndex >= m_pages->PageCount() - 1)
+        return;
+    TTabInfo moved = (*m_info)[static_cast<size_t>(active)];
+    const int step = pageIndex > active ? 1 : -1;
+    for (int i = active; i != pageIndex; i += step) {
+        (*m_info)[static_cast<size_t>(i)] = (*m_info)[static_cast<size_t>(i + step)];
+        (*m_info)[static_cast<size_t>(i)].pageIndex = i;
+    }
+    (*m_info)[static_cast<size_t>(pageIndex)] = moved;
+    (*m_info)[static_cast<size_t>(pageIndex)].pageIndex = pageIndex;
+    m_pages->MovePage(active, pageIndex);
+    UpdateTabWidths();
+}
+
+QStringList TTabManager::OpenAddresses() const
+{
+    QStringList addresses;
+    for (int i = 1; i < m_pages->PageCount() - 1 && i < kTabInfoCount; ++i) {
+        const TTabInfo& info = (*m_info)[static_cast<size_t>(i)];
+        if (info.optionsMarker == 1)
+            continue;
+        QString address = info.address;
+        if (address.isEmpty()) {
+            if (TBrowserTab* tab = TabAt(i); tab && tab->View())
+                address = tab->View()->Url();
+        }
+        addresses << address;
+    }
+    return addresses;
+}

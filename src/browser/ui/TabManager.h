@@ -1,0 +1,150 @@
+#pragma once
+
+#include "browser/ui/BrowserTab.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class TClosedTabs;
+class TConfig;
+class TDomainKernel;
+class THistory;
+class TPageControl;
+class TTabSheet;
+
+// Posted with WM_POPUP_CREATED: the pop-up's first address, the widget of its view and the
+// opener's browser identifier.
+struct TPopupInfo {
+    QString targetAddress;
+    QPointer<QWidget> window;
+    int openerId = 0;
+};
+
+// The tab model of the main window: the pages of PageControl1, the tab list keyed by page
+// identifier, the tab-strip table, the close queue and the loading list. It creates the
+// engines' views, turns pop-ups into tabs and closes tabs in two timed steps. The window
+// shows what it reports through its signals.
+class TTabManager : public QObject {
+    Q_OBJECT
+public:
+    TTabManager(TPageControl* pages, QObject* window, TConfig& config, const bool& closing);
+    ~TTabManager() override;
+
+    // The stores of the second start-up phase.
+    void SetStores(TDomainKernel* kernel, THistory* history);
+    // Page 0 and the first spare page, whose identifier is set by StartFirstSparePage.
+    void CreateInitialPages();
+    void StartFirstSparePage();
+
+    bool IsClosing() const { return m_closing; }
+    TPageControl* Pages() const { return m_pages; }
+    TTabInfoTable& TabInfos() { return *m_info; }
+    int PageCounter() const { return m_pageCounter; }
+    int VisibleTabCount() const;
+    TBrowserTab* CurrentTab() const;
+    TBrowserTab* TabAt(int pageIndex) const;
+    TBrowserTab* TabOfPage(const TTabSheet* page) const;
+    TBrowserTab* TabOfView(const TabView* view) const;
+    int PageIndexOf(const TBrowserTab* tab) const;
+    const std::map<int, std::unique_ptr<TBrowserTab>>& Tabs() const { return m_tabs; }
+    QString LastStatusText() const { return m_lastStatusText; }
+
+    // Opens the address in the spare page with engine 0 (Chromium) or 1 (IE); a rule for
+    // the address's host decides when Chromium is asked for. Ctrl held keeps the current
+    // tab active. nullptr when the window cannot hold another page.
+    TBrowserTab* OpenInNewTab(const QString& address, int engine);
+    void NavigateCurrent(const QString& address);
+    void OpenOptionsPage();
+    // WM_CLOSE_TAB.
+    void RequestClose(int pageIndex);
+    // WM_POPUP_CREATED.
+    void PopupCreated(std::unique_ptr<TPopupInfo> info);
+    // WM_IE_POPUP_CREATED: the tab of that page identifier, or nullptr.
+    TBrowserTab* IePopupCreated(int pageId);
+    // Ctrl+Shift+T.
+    void ReopenClosed();
+    // Ctrl+Tab (+1) and Ctrl+Shift+Tab (-1), wrapping.
+    void ActivateNeighbour(int delta);
+    // Ctrl+1 .. Ctrl+9: the n-th tab when n is less than the page count - 1.
+    void ActivateNumber(int n);
+    // The loading state given a view's widget.
+    void SetLoadingState(QWidget* view, bool loaded);
+    void SetTabLoading(TBrowserTab* tab, bool loaded);
+    void LayoutTab(TBrowserTab* tab);
+    void MarkAllForLayout();
+    void UpdateTabWidths();
+    // Addresses of the open pages in page order, without the options page.
+    QStringList OpenAddresses() const;
+    // The window is closing: every view and record goes.
+    void ReleaseAll();
+
+    // Views made by this model that are alive, for checks after closing.
+    static int LiveViewCount();
+
+Q_SIGNALS:
+    // The active page changed or the current tab's record changed.
+    void CurrentTabChanged();
+    void ShowAddress(const QString& address);
+    // The title of the active page changed; the window caption follows it.
+    void ActiveTitleChanged(const QString& title);
+    void StatusTextChanged(const QString& text);
+    // For the active page: refresh when loaded, stop when not.
+    void ActiveLoadingChanged(bool loaded);
+    // Closing the last tab closes the window.
+    void LastTabClosed();
+    void PageLoadFinished(TBrowserTab* tab, bool ok);
+    // A pop-up tab became current (full screen hands the panel over).
+    void PopupTabShown(TBrowserTab* tab);
+
+private:
+    TTabSheet* NewSparePage();
+    std::unique_ptr<TabView> CreateView(EngineKind engine, TTabSheet* page, const TabViewOptions& options);
+    void AttachView(TabView* view);
+    void MakeTabVisible(TTabSheet* page, TBrowserTab* tab, bool activate);
+    TTabSheet* SparePage() const;
+    TabView* OnPopupRequested(TabView* opener, const PopupRequest& request);
+    void OnPageChange();
+    void OnTimerCloseTab1();
+    void OnTimerCloseTab2();
+    void OnTimerRefreshTab();
+    void OnDroppedOnTab(int pageIndex);
+    void OnUrlChanged(TabView* view, const QString& address);
+    void OnTitleChanged(TabView* view, const QString& title);
+    void OnLoadFinished(TabView* view, const QString& address, bool ok);
+    void OnCloseRequested(TabView* view);
+    void RememberEngine(const QString& address, int engine);
+    void RemovePage(int index);
+    void ShiftTabInfos(int removedIndex);
+    bool OtherTabHasBrowserId(const TBrowserTab* tab, int browserId) const;
+    void PostClose(int pageIndex);
+
+    TPageControl* m_pages;
+    QObject* m_window;
+    TConfig& m_config;
+    const bool& m_closing;
+    TDomainKernel* m_kernel = nullptr;
+    THistory* m_history = nullptr;
+    std::unique_ptr<TClosedTabs> m_closedTabs;
+
+    std::map<int, std::unique_ptr<TBrowserTab>> m_tabs;
+    std::unique_ptr<TTabInfoTable> m_info;
+    int m_pageCounter = 1;
+    QList<QPointer<TTabSheet>> m_closeQueue;
+    QList<QPointer<TTabSheet>> m_loading;
+    // Pop-up pages whose view exists and whose tab is made by WM_POPUP_CREATED.
+    std::map<TTabSheet*, std::unique_ptr<TabView>> m_pendingPopups;
+    // Opener views kept on page 0 while their pop-ups live.
+    std::vector<std::unique_ptr<TabView>> m_parked;
+    int m_closingBrowserId = 0;
+    QString m_lastStatusText;
+
+    QTimer m_timerCloseTab1;
+    QTimer m_timerCloseTab2;
+    QTimer m_timerRefreshTab;
+};

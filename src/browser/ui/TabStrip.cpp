@@ -1,0 +1,279 @@
+#include "browser/ui/TabStrip.h"
+
+#include "browser/ui/BrowserTab.h"
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabIcons.h"
+#include "browser/ui/TabManager.h"
+
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+const char* const kTabMime = "application/x-quorvane-tab";
+
+QPixmap NewTabGlyph()
+{
+    QPixmap pixmap(14, 14);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x55, 0x5f, 0x6a), 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(7, 2), QPointF(7, 12));
+    p.drawLine(QPointF(2, 7), QPointF(12, 7));
+    return pixmap;
+}
+
+} // namespace
+
+TTabStrip::TTabStrip(TPageControl* pages)
+    : QWidget(pages)
+    , m_pages(pages)
+    , m_panelAdd(new QWidget(this))
+    , m_newTab(new QToolButton(m_panelAdd))
+{
+    setObjectName(QStringLiteral("TabStrip"));
+    setFixedHeight(kTabHeight + 1);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    m_panelAdd->setObjectName(QStringLiteral("PanelAdd"));
+    m_panelAdd->resize(20, 20);
+    m_newTab->setObjectName(QStringLiteral("bsSkinSpeedButtonNewTab"));
+    m_newTab->setToolTip(QStringLiteral("打开新的标签页"));
+    m_newTab->setIcon(NewTabGlyph());
+    m_newTab->setAutoRaise(true);
+    m_newTab->setGeometry(0, 0, 20, 20);
+    connect(m_newTab, &QToolButton::clicked, this, &TTabStrip::NewTabClicked);
+}
+
+QString TTabStrip::ShownCaption(const QString& caption)
+{
+    return caption.isEmpty() ? QStringLiteral("新页面") : caption;
+}
+
+QString TTabStrip::FittedCaption(const QString& caption, const QFontMetrics& metrics, int tabWidth)
+{
+    QString text = ShownCaption(caption);
+    while (!text.isEmpty() && metrics.horizontalAdvance(text) + 25 > tabWidth - 19)
+        text.chop(1);
+    return text;
+}
+
+void TTabStrip::SetColors(const QColor& active, const QColor& inactive, const QColor& border, const QColor& text)
+{
+    m_active = active;
+    m_inactive = inactive;
+    m_border = border;
+    m_text = text;
+    update();
+}
+
+void TTabStrip::RecalcWidths()
+{
+    const int tabs = qMax(0, m_pages->PageCount() - 2);
+    m_tabWidth = kTabWidth;
+    if (tabs > 0 && tabs * kTabWidth >= width() - 90)
+        m_tabWidth = qMax(1, (width() - 90) / tabs);
+    m_panelAdd->move(tabs * m_tabWidth + 4, (kTabHeight - m_panelAdd->height()) / 2 + 1);
+    update();
+}
+
+int TTabStrip::TabIndexAt(const QPoint& pos) const
+{
+    if (pos.x() < 0 || pos.y() < 0 || pos.y() >= kTabHeight || m_tabWidth <= 0)
+        return -1;
+    const int index = pos.x() / m_tabWidth + 1;
+    if (index < 1 || index > m_pages->PageCount() - 2)
+        return -1;
+    return m_pages->Page(index)->TabVisible ? index : -1;
+}
+
+void TTabStrip::paintEvent(QPaintEvent*)
+{
+    if (m_tabs && m_tabs->IsClosing())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(m_border);
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+    const int active = m_pages->ActivePageIndex();
+    for (int i = 1; i <= m_pages->PageCount() - 2; ++i) {
+        if (i != active)
+            PaintTab(painter, i);
+    }
+    if (active >= 1 && active <= m_pages->PageCount() - 2)
+        PaintTab(painter, active);
+}
+
+void TTabStrip::PaintTab(QPainter& painter, int index)
+{
+    TTabSheet* page = m_pages->Page(index);
+    if (!page || !page->TabVisible || !m_tabs || index >= kTabInfoCount)
+        return;
+    TTabInfo& info = m_tabs->TabInfos()[static_cast<size_t>(index)];
+    const TBrowserTab* tab = m_tabs->TabAt(index);
+    const bool active = index == m_pages->ActivePageIndex();
+    const int left = (index - 1) * m_tabWidth;
+
+    painter.save();
+    painter.translate(left, 0);
+    QPainterPath shape;
+    shape.moveTo(0.5, kTabHeight + 0.5);
+    shape.lineTo(0.5, 5.5);
+    shape.quadTo(0.5, 1.5, 4.5, 1.5);
+    shape.lineTo(m_tabWidth - 4.5, 1.5);
+    shape.quadTo(m_tabWidth - 0.5, 1.5, m_tabWidth - 0.5, 5.5);
+    shape.lineTo(m_tabWidth - 0.5, kTabHeight + 0.5);
+    painter.setPen(active ? QPen(m_border) : QPen(Qt::NoPen));
+    painter.setBrush(active ? m_active : m_inactive);
+    painter.drawPath(shape);
+    if (active) {
+        // The active tab opens into its page: no line below it.
+        painter.setPen(m_active);
+        painter.drawLine(QPointF(1, kTabHeight + 0.5), QPointF(m_tabWidth - 1, kTabHeight + 0.5));
+    } else {
+        painter.setPen(m_border);
+        painter.drawLine(QPointF(m_tabWidth - 0.5, 7), QPointF(m_tabWidth - 0.5, kTabHeight - 5));
+    }
+
+    QPixmap icon;
+    if (tab && !tab->loaded)
+        icon = LoadingIcon(m_loadingFrame);
+    else if (tab && tab->kind == TabKindOptions)
+        icon = OptionsIcon();
+    else if (tab)
+        icon = LoadTabIconFile(tab->iconFile);
+    if (icon.isNull())
+        icon = PngImage(QStringLiteral("FavIcon"));
+    painter.drawPixmap(5, 7, 16, 16, icon);
+
+    const QFontMetrics metrics(font());
+    const int y = (kTabHeight - metrics.height()) / 2 + 2;
+    painter.setPen(m_text);
+    painter.setFont(font());
+    // One baseline for every script: fallback fonts for Chinese sit differently in a box.
+    painter.drawText(QPoint(25, y + metrics.ascent()), FittedCaption(page->Caption, metrics, m_tabWidth));
+
+    const int glyphX = m_tabWidth - 19;
+    info.closeRect = QRect(left + glyphX, y, 12, 12);
+    info.tabRect = QRect(left, 0, m_tabWidth, kTabHeight);
+    const bool hover = info.closeRect.contains(m_lastPointer);
+    info.glyphNotHovered = hover ? 0 : 1;
+    painter.drawPixmap(glyphX, y + 2, PngImage(hover ? QStringLiteral("TabCloseMove") : QStringLiteral("TabCloseNormal")));
+    painter.restore();
+}
+
+void TTabStrip::UpdateHover()
+{
+    if (!m_tabs)
+        return;
+    bool changed = false;
+    for (int i = 1; i <= m_pages->PageCount() - 2 && i < kTabInfoCount; ++i) {
+        TTabInfo& info = m_tabs->TabInfos()[static_cast<size_t>(i)];
+        const quint8 notHovered = info.closeRect.contains(m_lastPointer) ? 0 : 1;
+        if (notHovered != info.glyphNotHovered) {
+            info.glyphNotHovered = notHovered;
+            changed = true;
+        }
+    }
+    if (changed)
+        update();
+}
+
+void TTabStrip::mouseMoveEvent(QMouseEvent* event)
+{
+    m_lastPointer = event->pos();
+    UpdateHover();
+    const int index = TabIndexAt(event->pos());
+    const QString hint = index > 0 ? ShownCaption(m_pages->Page(index)->Caption) : QString();
+    if (hint != toolTip())
+        setToolTip(hint);
+
+    if (!(event->buttons() & Qt::LeftButton) || m_dragStarted || !m_tabs)
+        return;
+    const int active = m_pages->ActivePageIndex();
+    if (active < 1 || active >= kTabInfoCount || m_tabs->TabInfos()[static_cast<size_t>(active)].closeRect.contains(event->pos()))
+        return;
+    if ((event->pos() - m_lastPressPos).manhattanLength() < 6 || TabIndexAt(m_lastPressPos) < 1)
+        return;
+    m_dragStarted = true;
+    auto* drag = new QDrag(this);
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kTabMime), QByteArray::number(active));
+    drag->setMimeData(mime);
+    drag->exec(Qt::MoveAction);
+}
+
+void TTabStrip::mousePressEvent(QMouseEvent* event)
+{
+    m_dragStarted = false;
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_lastPress.isValid() && m_lastPress.elapsed() < kDoubleClickMs) {
+        m_lastPress.invalidate();
+        const int active = m_pages->ActivePageIndex();
+        if (active >= 1 && TabIndexAt(event->pos()) > 0)
+            Q_EMIT CloseRequested(active);
+        return;
+    }
+    m_lastPress.start();
+    m_lastPressPos = event->pos();
+    const int index = TabIndexAt(event->pos());
+    if (index > 0)
+        Q_EMIT TabPressed(index);
+}
+
+void TTabStrip::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_tabs)
+        return;
+    if (event->button() == Qt::LeftButton) {
+        const int active = m_pages->ActivePageIndex();
+        if (active >= 1 && active < kTabInfoCount && m_tabs->TabInfos()[static_cast<size_t>(active)].closeRect.contains(event->pos())
+            && !m_dragStarted)
+            Q_EMIT CloseRequested(active);
+    } else if (event->button() == Qt::MiddleButton) {
+        const int index = TabIndexAt(event->pos());
+        if (index > 0)
+            Q_EMIT CloseRequested(index);
+    }
+}
+
+void TTabStrip::leaveEvent(QEvent*)
+{
+    m_lastPointer = QPoint(-1, -1);
+    UpdateHover();
+}
+
+void TTabStrip::resizeEvent(QResizeEvent*)
+{
+    RecalcWidths();
+}
+
+void TTabStrip::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kTabMime)))
+        event->acceptProposedAction();
+}
+
+void TTabStrip::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kTabMime)))
+        event->acceptProposedAction();
+}
+
+void TTabStrip::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasFormat(QString::fromLatin1(kTabMime)))
+        return;
+    const int index = TabIndexAt(event->pos());
+    event->acceptProposedAction();
+    if (index > 0)
+        Q_EMIT DroppedOnTab(index);
+}
