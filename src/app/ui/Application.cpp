@@ -14,14 +14,19 @@ QString ExceptionLogText(const char* what)
     return QStringLiteral("Exception: ") + QString::fromLocal8Bit(what ? what : "");
 }
 
+void ApplicationEvents1Exception(const char* what)
+{
+    WriteLog(ExceptionLogText(what));
+}
+
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        WriteLog(ExceptionLogText(error.what()));
+        ApplicationEvents1Exception(error.what());
     } catch (...) {
-        WriteLog(ExceptionLogText("unknown error"));
+        ApplicationEvents1Exception("unknown error");
     }
     return false;
 }

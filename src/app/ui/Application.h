@@ -13,3 +13,5 @@ public:
 
 // The line written for an error that escaped a handler.
 QString ExceptionLogText(const char* what);
+// Writes that line with WriteLog; the user sees nothing.
+void ApplicationEvents1Exception(const char* what);

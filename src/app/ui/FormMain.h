@@ -83,6 +83,10 @@ Q_SIGNALS:
     void FirstPageLoaded();
 
 protected:
+    // The program's messages (common/Messages.h). Payloads: WM_OPEN_IN_NEW_TAB and
+    // WM_SERVICE_CONFIG carry a QString (PayloadEvent<QString>; the engine of
+    // WM_OPEN_IN_NEW_TAB in the low byte of lParam), WM_POPUP_CREATED a TPopupInfo.
+    // WM_CLOSE_TAB has the page index and WM_IE_POPUP_CREATED the page identifier in wParam.
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
