@@ -1,18 +1,30 @@
 #pragma once
 
+#include "browser/FindInfo.h"
+#include "service/SavedLogin.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <optional>
 
 class QLabel;
 class QListWidget;
+class QMenu;
 class QPushButton;
 class QToolButton;
 class TBossKey;
 class TBrowserTab;
+class TabView;
+class TFormFindWebPage;
+class TFormIdentityAuth;
+class TImageSaveTasks;
+class TPopupMenuBrowser;
+class QUrl;
+struct ContextMenuData;
 class TClickLabel;
 class TConfig;
 class TDomainKernel;
@@ -78,6 +90,24 @@ public:
     QToolButton* bsSkinSpeedButtonSkinClose = nullptr;
     QWidget* bsSkinPanelFullScreen = nullptr;
 
+    // Browsing: engine events, engine switch, address bar, search and page commands.
+    QMenu* PopupMenuSearch = nullptr;
+    TPopupMenuBrowser* bsSkinPopupMenuBrowser1 = nullptr;
+    void ImageKernelClick();
+    void BitmapButtonSearchClick();
+    void SelectSearchEngine(int engine);
+    void ShowSuggestions(const QString& text);
+    void PrintPage();
+    void PrintPreview();
+    void PageSetup();
+    void SavePage();
+    void SavePageAsImage();
+    void ToggleDevTools();
+    void FindInPage();
+    TFormFindWebPage* FindWindow() const;
+    // The page menu for what was under the pointer; the caller shows and frees it.
+    QMenu* BuildPageContextMenu(TabView* view, const ContextMenuData& data);
+
 Q_SIGNALS:
     // The first main-frame load of any tab ended, successfully or not.
     void FirstPageLoaded();
@@ -133,6 +163,27 @@ private:
     void LeaveFullScreen();
     void TakeOverFullScreen(TBrowserTab* tab);
     void ReturnFullScreenView();
+    // Browsing (FormMainEngineEvents.cpp, FormMainContextMenu.cpp, FormMainEngineSwitch.cpp,
+    // FormMainAddressBar.cpp, FormMainSearch.cpp, FormMainPageCommands.cpp).
+    void ConnectBrowsing();
+    void ConnectAddressBar();
+    void ConnectSearch();
+    void ConnectPageCommands();
+    void OnViewAttached(TabView* view);
+    void OnEngineSwitched(TBrowserTab* tab);
+    bool HandleBrowsingMessage(QEvent* event);
+    bool OnScriptDialog(TabView* view, int kind, const QString& message);
+    void OnAuthRequired(const QString& realm, const QString& host, int port);
+    void RunFind(const TFindInfo& find);
+    void HandlePageCommandKey(QKeyEvent* event);
+    bool EditUrlEvent(QEvent* event);
+    bool EditSearchEvent(QEvent* event);
+    bool SuggestionListEvent(QEvent* event);
+    void RestoreAddress();
+    void StepSuggestion(int delta);
+    QString AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
+                            const QString& suffix);
+    void SaveImage(const QUrl& source);
 
     bool m_closing = false;
     bool m_released = false;
@@ -169,4 +220,20 @@ private:
     int m_lastKeyType = 0;
     int m_lastKey = 0;
     bool m_borderCursor = false;
+
+    // Browsing state.
+    std::unique_ptr<TSavedLogin> m_savedLogin;
+    QPointer<TFormIdentityAuth> m_identityAuth;
+    QPointer<TFormFindWebPage> m_findWindow;
+    std::unique_ptr<TFindInfo> m_lastFind;
+    TImageSaveTasks* m_imageSaves = nullptr;
+    bool m_editUrlClicked = false;
+    QPoint m_editUrlPress;
+    // Script dialogs of one page in quick succession, to offer leaving a page that spams them.
+    struct DialogBurst {
+        qint64 lastClosedMs = 0;
+        int count = 0;
+        bool blocked = false;
+    };
+    std::map<const TabView*, DialogBurst> m_dialogBursts;
 };

@@ -19,7 +19,7 @@ bool TFormMain::event(QEvent* event)
 bool TFormMain::HandleMessage(QEvent* event)
 {
     auto* message = static_cast<MessageEvent*>(event);
-    if (m_closing)
+    if (m_closing || HandleBrowsingMessage(event))
         return true;
     switch (message->Id()) {
     case WM_STARTUP_CONTINUE:

@@ -129,6 +129,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
     const bool shift = mods & Qt::ShiftModifier;
     const bool alt = mods & Qt::AltModifier;
     TBrowserTab* tab = m_tabs->CurrentTab();
+    HandlePageCommandKey(event);
 
     if (event->type() == QEvent::KeyRelease) {
         if (event->isAutoRepeat())

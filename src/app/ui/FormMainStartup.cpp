@@ -46,6 +46,7 @@ void TFormMain::FormCreate()
     m_config = std::make_unique<TConfig>(TDb::Instance());
     m_tabs = new TTabManager(m_frame->PageControl1, this, *m_config, m_closing);
     ConnectFrame();
+    ConnectBrowsing();
 
     m_frame->bsSkinPanelManageSoftware->hide();
     m_frame->bsSkinSpeedButtonStop->hide();
@@ -128,8 +129,8 @@ void TFormMain::ApplyServiceConfig(const QString& json)
     }
     m_searchKeyword = config.value(QStringLiteral("4")).toString();
     m_keywordAddress = config.value(QStringLiteral("6")).toString();
-    if (!m_searchKeyword.isEmpty())
-        m_frame->EditSearch->setPlaceholderText(m_searchKeyword);
+    if (!m_searchKeyword.isEmpty() && !m_frame->EditSearch->hasFocus())
+        m_frame->EditSearch->setText(m_searchKeyword);
     if (m_domainKernel)
         m_domainKernel->AddBuiltInIeDomains(BuiltInIeDomains());
     OpenStartPages();

@@ -1,10 +1,12 @@
 #include "browser/ui/TabManager.h"
 
+#include "browser/DomainKernel.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabStrip.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
 #include "common/Text.h"
+#include "common/ui/MessageBox.h"
 #include "history/History.h"
 #include "storage/Config.h"
 
@@ -32,7 +34,11 @@ void TTabManager::AttachView(TabView* view)
     connect(view, &TabView::UrlChanged, this, [this, view](const QString& address) { OnUrlChanged(view, address); });
     connect(view, &TabView::TitleChanged, this, [this, view](const QString& title) { OnTitleChanged(view, title); });
     connect(view, &TabView::LoadingChanged, this, [this, view](bool loading) {
-        if (TBrowserTab* tab = TabOfView(view))
+        // A navigation begins: a pop-up from now on is no longer the hovered link's.
+        if (loading && !m_closing)
+            m_lastStatusText.clear();
+        // The engine a tab switched away from loads "about:blank" unseen.
+        if (TBrowserTab* tab = TabOfView(view); tab && tab->View() == view)
             SetTabLoading(tab, !loading);
     });
     connect(view, &TabView::LoadFinished, this, [this, view](const QString& address, bool ok) { OnLoadFinished(view, address, ok); });
@@ -44,6 +50,7 @@ void TTabManager::AttachView(TabView* view)
     });
     connect(view, &TabView::CloseRequested, this, [this, view] { OnCloseRequested(view); });
     view->SetPopupHandler([this, view](const PopupRequest& request) { return OnPopupRequested(view, request); });
+    Q_EMIT ViewAttached(view);
 }
 
 void TTabManager::OnUrlChanged(TabView* view, const QString& address)
@@ -53,6 +60,13 @@ void TTabManager::OnUrlChanged(TabView* view, const QString& address)
     TBrowserTab* tab = TabOfView(view);
     if (!tab || tab->View() != view)
         return;
+    // A host remembered for IE moves the tab whose address changed (not whichever tab is
+    // current) to IE.
+    if (m_kernel && view->Engine() == EngineKind::Chromium) {
+        const TKernelInfo rule = m_kernel->LookupRule(address);
+        if (!rule.domain.isEmpty() && rule.kernel == TabKindIe && SwitchEngine(tab, address))
+            return;
+    }
     if (tab->tabSheet == m_pages->ActivePage())
         Q_EMIT ShowAddress(address);
     const int index = m_pages->IndexOf(tab->tabSheet);
@@ -109,6 +123,19 @@ void TTabManager::OnCloseRequested(TabView* view)
     TBrowserTab* tab = TabOfView(view);
     if (!tab || tab->closing || view->BrowserId() == m_closingBrowserId)
         return;
+    if (view->Engine() == EngineKind::Ie) {
+        const QString question = QStringLiteral("您查看的网页正在试图关闭窗口。\n\n是否关闭此窗口?");
+        if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES || m_closing)
+            return;
+        // The tab may have gone while the question was open.
+        tab = TabOfView(view);
+        if (!tab)
+            return;
+        const int index = m_pages->IndexOf(tab->tabSheet);
+        if (index > 0)
+            PostClose(index);
+        return;
+    }
     const int index = m_pages->IndexOf(tab->tabSheet);
     if (index > 0)
         RequestClose(index);

@@ -173,7 +173,7 @@ void TTabManager::RememberEngine(const QString& address, int engine)
         m_kernel->RememberEngine(address, engine);
 }
 
-TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine)
+TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine, bool background)
 {
     if (m_closing)
         return nullptr;
@@ -215,7 +215,7 @@ TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine)
     m_tabs[page->Tag] = std::move(tab);
     view->Navigation().Load(url);
 
-    MakeTabVisible(page, raw, !CtrlHeld());
+    MakeTabVisible(page, raw, !background && !CtrlHeld());
     RememberEngine(url, engine);
     NewSparePage();
     if (m_pages->ActivePage() != page)
@@ -237,6 +237,13 @@ void TTabManager::NavigateCurrent(const QString& address)
     if (tab->kind == TabKindOptions) {
         OpenInNewTab(address, TabKindChromium);
         return;
+    }
+    if (m_kernel) {
+        const TKernelInfo rule = m_kernel->LookupRule(address);
+        if (!rule.domain.isEmpty() && rule.kernel != tab->kind && SwitchEngine(tab, address)) {
+            RememberEngine(address, tab->kind);
+            return;
+        }
     }
     if (TabView* view = tab->View()) {
         view->Navigation().Load(address);
@@ -317,6 +324,7 @@ void TTabManager::LayoutTab(TBrowserTab* tab)
     if (!tab)
         return;
     tab->needsLayout = false;
+    DockDevTools(tab);
     if (tab->tabSheet && tab->tabSheet->layout())
         tab->tabSheet->layout()->activate();
 }

@@ -57,9 +57,16 @@ public:
 
     // Opens the address in the spare page with engine 0 (Chromium) or 1 (IE); a rule for
     // the address's host decides when Chromium is asked for. Ctrl held keeps the current
-    // tab active. nullptr when the window cannot hold another page.
-    TBrowserTab* OpenInNewTab(const QString& address, int engine);
+    // tab active, and so does background. nullptr when the window cannot hold another page.
+    TBrowserTab* OpenInNewTab(const QString& address, int engine, bool background = false);
     void NavigateCurrent(const QString& address);
+    // Shows the tab's page in the other engine, keeping its place and address (target,
+    // when given, instead) and reusing a view the tab made before. False for the options
+    // page or a tab without a view.
+    bool SwitchEngine(TBrowserTab* tab, const QString& target = QString());
+    // The Chromium engine's developer tools docked under the page (240 pixels at first).
+    bool OpenDevTools(TBrowserTab* tab);
+    void CloseDevTools(TBrowserTab* tab);
     void OpenOptionsPage();
     // WM_CLOSE_TAB.
     void RequestClose(int pageIndex);
@@ -101,6 +108,10 @@ Q_SIGNALS:
     void PageLoadFinished(TBrowserTab* tab, bool ok);
     // A pop-up tab became current (full screen hands the panel over).
     void PopupTabShown(TBrowserTab* tab);
+    // Every view the model creates, once its own handlers are attached.
+    void ViewAttached(TabView* view);
+    // The tab now shows the other engine.
+    void EngineSwitched(TBrowserTab* tab);
 
 private:
     TTabSheet* NewSparePage();
@@ -118,6 +129,7 @@ private:
     void OnTitleChanged(TabView* view, const QString& title);
     void OnLoadFinished(TabView* view, const QString& address, bool ok);
     void OnCloseRequested(TabView* view);
+    void DockDevTools(TBrowserTab* tab);
     void RememberEngine(const QString& address, int engine);
     void RemovePage(int index);
     void ShiftTabInfos(int removedIndex);

@@ -1,0 +1,84 @@
+#include "app/ui/FormMain.h"
+
+#include "app/ui/ImageSaveTasks.h"
+#include "browser/ui/BrowserTab.h"
+#include "browser/ui/TabManager.h"
+#include "common/ui/MessageBox.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QMenu>
+
+QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& data)
+{
+    QMenu* menu = view->CreateStandardContextMenu(this);
+    menu->setObjectName(QStringLiteral("PageContextMenu"));
+    QPointer<TabView> target(view);
+    const auto add = [menu](const QString& caption, int id, auto&& action) {
+        QAction* item = menu->addAction(caption);
+        item->setData(id);
+        QObject::connect(item, &QAction::triggered, menu, action);
+        return item;
+    };
+    menu->addSeparator();
+    add(QStringLiteral("刷新"), 10, [target] {
+        if (target)
+            target->Navigation().Reload();
+    });
+    add(QStringLiteral("全选"), 11, [target] {
+        if (target)
+            target->Source().SelectAll();
+    });
+    add(QStringLiteral("剪切"), 14, [target] {
+        if (target)
+            target->Source().Cut();
+    });
+    add(QStringLiteral("复制"), 15, [target] {
+        if (target)
+            target->Source().Copy();
+    });
+    menu->addSeparator();
+    // Its dialog is not part of the program yet.
+    add(QStringLiteral("添加到收藏夹"), 12, [] {})->setEnabled(false);
+    add(QStringLiteral("网页另存为"), 13, [this] { SavePage(); });
+    if (data.isImage) {
+        const QUrl image = data.imageUrl;
+        menu->addSeparator();
+        add(QStringLiteral("图片另存为..."), 16, [this, image] { SaveImage(image); });
+        add(QStringLiteral("复制图片地址"), 17, [image] { QApplication::clipboard()->setText(image.toString()); });
+        add(QStringLiteral("在新标签中打开图片"), 18, [this, image] {
+            if (!m_closing)
+                m_tabs->OpenInNewTab(image.toString(), TabKindChromium);
+        });
+    }
+    if (data.isLink) {
+        const QUrl link = data.linkUrl;
+        menu->addSeparator();
+        add(QStringLiteral("复制链接地址"), 21, [link] { QApplication::clipboard()->setText(link.toString()); });
+    }
+    menu->addSeparator();
+    add(QStringLiteral("审查元素"), 19, [this] { ToggleDevTools(); })->setEnabled(view->DevTools().Supported());
+    return menu;
+}
+
+void TFormMain::SaveImage(const QUrl& source)
+{
+    // The dialog offers the picture's own name and extension.
+    const QString fileName = QFileInfo(source.path()).fileName();
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString pattern = suffix.isEmpty() ? QStringLiteral("*") : QStringLiteral("*.") + suffix;
+    const QString path = AskSaveFileName(QStringLiteral("SaveDialog"), fileName,
+                                         QStringLiteral("%1 (%1)").arg(pattern), suffix);
+    if (path.isEmpty() || m_closing)
+        return;
+    if (!m_imageSaves) {
+        m_imageSaves = new TImageSaveTasks(this);
+        connect(m_imageSaves, &TImageSaveTasks::Finished, this, [this](const QString&, bool ok) {
+            if (!ok && !m_closing)
+                ShowMessageBox(QStringLiteral("保存失败！"), MB_ICONWARNING, this);
+        });
+    }
+    m_imageSaves->Start(source.toString(), path);
+}

@@ -1,0 +1,169 @@
+#include "app/ui/FormMain.h"
+
+#include "app/ui/ClickLabel.h"
+#include "app/ui/FrameBrowser2.h"
+#include "browser/ui/BrowserTab.h"
+#include "browser/ui/PageControl.h"
+#include "browser/ui/TabManager.h"
+#include "common/Messages.h"
+#include "common/ui/MessageBox.h"
+#include "service/AuthRequest.h"
+#include "service/ui/FormIdentityAuth.h"
+
+#include <QAction>
+#include <QAuthenticator>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QMenu>
+
+namespace {
+
+// A dialog that opens sooner than this after the page's last one closed follows it closely.
+constexpr qint64 kDialogBurstGapMs = 1000;
+// The dialog of a close run after which the user may leave the page.
+constexpr int kDialogBurstCount = 3;
+
+int DefaultPort(const QUrl& address)
+{
+    return address.port(address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
+}
+
+} // namespace
+
+void TFormMain::ConnectBrowsing()
+{
+    m_savedLogin = std::make_unique<TSavedLogin>();
+    connect(m_tabs, &TTabManager::ViewAttached, this, &TFormMain::OnViewAttached);
+    connect(m_tabs, &TTabManager::EngineSwitched, this, &TFormMain::OnEngineSwitched);
+    connect(m_frame->ImageKernel, &TClickLabel::Clicked, this, &TFormMain::ImageKernelClick);
+    ConnectAddressBar();
+    ConnectSearch();
+    ConnectPageCommands();
+}
+
+void TFormMain::OnViewAttached(TabView* view)
+{
+    connect(view, &TabView::ContextMenuRequested, this, [this, view](const QPoint& pos, const ContextMenuData& data) {
+        if (m_closing)
+            return;
+        QPointer<QMenu> menu = BuildPageContextMenu(view, data);
+        menu->exec(pos);
+        delete menu.data();
+    });
+    connect(view->ViewSourceAction(), &QAction::triggered, this, [this, view] {
+        if (!m_closing)
+            m_tabs->OpenInNewTab(QStringLiteral("view-source:") + view->Url(), TabKindChromium);
+    });
+    // The engine waits for the answer: fill the authenticator now or leave it empty, which
+    // cancels this request; the prompt follows through WM_AUTH_REQUIRED.
+    connect(
+        view, &TabView::AuthenticationRequired, this,
+        [this](const QUrl& address, const QString& realm, QAuthenticator* authenticator) {
+            if (m_closing)
+                return;
+            QString user;
+            QString password;
+            if (m_savedLogin->Take(address.host(), DefaultPort(address), realm, &user, &password)) {
+                authenticator->setUser(user);
+                authenticator->setPassword(password);
+                return;
+            }
+            auto request = std::make_unique<TAuthRequest>();
+            request->realm = realm.left(TAuthRequest::kMaxText);
+            request->host = address.host().left(TAuthRequest::kMaxText);
+            request->port = DefaultPort(address);
+            QCoreApplication::postEvent(this, new PayloadEvent<TAuthRequest>(WM_AUTH_REQUIRED, std::move(request)));
+        },
+        Qt::DirectConnection);
+    connect(view, &QObject::destroyed, this, [this, view] { m_dialogBursts.erase(view); });
+    view->SetScriptDialogHandler([this, view](ScriptDialogKind kind, const QString& message) {
+        return OnScriptDialog(view, static_cast<int>(kind), message);
+    });
+}
+
+bool TFormMain::OnScriptDialog(TabView* view, int kind, const QString& message)
+{
+    const auto dialogKind = static_cast<ScriptDialogKind>(kind);
+    const bool unanswered = dialogKind != ScriptDialogKind::Confirm;
+    if (m_closing)
+        return unanswered;
+    DialogBurst& burst = m_dialogBursts[view];
+    if (burst.blocked)
+        return unanswered;
+    const qint64 openedMs = QDateTime::currentMSecsSinceEpoch();
+    burst.count = burst.count > 0 && openedMs - burst.lastClosedMs < kDialogBurstGapMs ? burst.count + 1 : 1;
+
+    QPointer<TabView> guard(view);
+    bool accepted = true;
+    if (dialogKind == ScriptDialogKind::Confirm)
+        accepted = ShowMessageBox(message, MB_OKCANCEL | MB_ICONQUESTION, this) == IDOK;
+    else
+        ShowMessageBox(message, MB_ICONINFORMATION, this);
+    if (!guard || m_closing)
+        return accepted;
+    DialogBurst& after = m_dialogBursts[view];
+    after.lastClosedMs = QDateTime::currentMSecsSinceEpoch();
+    if (after.count < kDialogBurstCount)
+        return accepted;
+
+    // A page that opens its boxes one after another as soon as each closes would hold the
+    // user for ever: offer to close it.
+    after.count = 0;
+    const QString question = QStringLiteral("此网页正在连续弹出对话框。\n\n是否关闭此网页？");
+    if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION, this) != IDYES || !guard || m_closing)
+        return accepted;
+    m_dialogBursts[view].blocked = true;
+    // Further calls throw, which ends a script that loops on them; the engine that runs
+    // scripts on this thread would otherwise never return to the event loop.
+    view->Source().RunScript(QStringLiteral(
+        "(function(){var f=function(){throw new Error('blocked');};"
+        "window.alert=f;window.confirm=f;window.prompt=f;})();"));
+    if (TBrowserTab* tab = m_tabs->TabOfView(view)) {
+        const int index = m_tabs->PageIndexOf(tab);
+        if (index > 0)
+            QCoreApplication::postEvent(this, new MessageEvent(WM_CLOSE_TAB, index));
+    }
+    return accepted;
+}
+
+bool TFormMain::HandleBrowsingMessage(QEvent* event)
+{
+    auto* message = static_cast<MessageEvent*>(event);
+    switch (message->Id()) {
+    case WM_AUTH_REQUIRED:
+        if (std::unique_ptr<TAuthRequest> request = static_cast<PayloadEvent<TAuthRequest>*>(event)->TakePayload())
+            OnAuthRequired(request->realm, request->host, request->port);
+        return true;
+    case WM_FIND_IN_PAGE:
+        if (std::unique_ptr<TFindInfo> find = static_cast<PayloadEvent<TFindInfo>*>(event)->TakePayload())
+            RunFind(*find);
+        return true;
+    case WM_STOP_FIND:
+        if (TBrowserTab* tab = m_tabs->CurrentTab(); tab && tab->View())
+            tab->View()->Find().StopFind();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TFormMain::OnAuthRequired(const QString& realm, const QString& host, int port)
+{
+    if (!m_identityAuth)
+        m_identityAuth = new TFormIdentityAuth(this);
+    QPointer<TFormIdentityAuth> dialog = m_identityAuth;
+    dialog->SetPrompt(realm, host, port);
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return;
+    TBrowserTab* tab = m_tabs->CurrentTab();
+    if (!ok || m_closing || !tab) {
+        m_savedLogin->Clear();
+    } else {
+        // Handed only to the server it was typed for, once.
+        m_savedLogin->Store(host, port, realm, dialog->UserName(), dialog->Password());
+        if (TabView* view = tab->View())
+            view->Navigation().Reload();
+    }
+    delete dialog.data();
+}
