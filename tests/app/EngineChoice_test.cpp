@@ -1,0 +1,143 @@
+// The engine of a tab, switched by its icon and remembered per host.
+#include "BrowsingFixture.h"
+
+#include "app/ui/ClickLabel.h"
+#include "app/ui/MainMenu.h"
+
+#include <QAction>
+#include <QNetworkProxy>
+
+namespace {
+
+class EngineChoiceTest : public BrowsingTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetUpServer([](httplib::Server& routes) {
+            // The built-in IE domain, reached through this server as a proxy.
+            routes.Get(R"(http://oa\.quorvane\.cn/.*)", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("OA"), "text/html; charset=utf-8");
+            });
+        });
+    }
+
+    void ClickKernel() { Click(Frame()->ImageKernel); }
+
+    int KernelRow(const QString& domain)
+    {
+        TDb db;
+        EXPECT_TRUE(db.Open(m_dbPath));
+        auto rows = db.Query(QStringLiteral("SELECT kernel FROM qb_domain_kernel WHERE domain = ?"), { domain });
+        return rows && !rows->Eof() ? static_cast<int>(rows->Int(QStringLiteral("kernel"))) : -1;
+    }
+
+    QString LocalhostHost() const { return QStringLiteral("localhost:%1").arg(Server().Port()); }
+};
+
+TEST_F(EngineChoiceTest, ATabSwitchedToIeKeepsItsPlaceAndItsHostOpensInIeAfterClosingAndRestarting)
+{
+    Start(Server().Url("/page/first"));
+    Open(LocalhostUrl("/page/a"));
+    ASSERT_EQ(Pages()->ActivePageIndex(), 2);
+    TBrowserTab* tab = Tabs().CurrentTab();
+    ASSERT_EQ(tab->kind, TabKindChromium);
+
+    ClickKernel();
+    EXPECT_EQ(tab->kind, TabKindIe);
+    EXPECT_EQ(Tabs().CurrentTab(), tab);
+    EXPECT_EQ(Pages()->ActivePageIndex(), 2);
+    ASSERT_TRUE(WaitFor([&] { return tab->ie && tab->ie->Url() == LocalhostUrl("/page/a") && Caption(2) == "Page a"; }));
+    EXPECT_EQ(Frame()->ImageKernel->toolTip(), QString::fromUtf8("Chrome内核"));
+    EXPECT_EQ(Frame()->MainMenu->NPrintPreview->text(), QString::fromUtf8("打印预览"));
+    EXPECT_EQ(KernelRow(LocalhostHost()), 1);
+
+    QCoreApplication::postEvent(m_form, new MessageEvent(WM_CLOSE_TAB, 2));
+    ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 1; }));
+    TBrowserTab* again = Open(LocalhostUrl("/page/b"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->kind, TabKindIe);
+    EXPECT_EQ(Frame()->ImageKernel->toolTip(), QString::fromUtf8("Chrome内核"));
+
+    Stop();
+    EXPECT_EQ(KernelRow(LocalhostHost()), 1);
+    Start(LocalhostUrl("/page/c"));
+    EXPECT_EQ(Tabs().CurrentTab()->kind, TabKindIe);
+    EXPECT_TRUE(WaitFor([&] { return Caption(1) == "Page c"; }));
+}
+
+TEST_F(EngineChoiceTest, SwitchingThereAndBackReusesBothViews)
+{
+    Start(Server().Url("/page/a"));
+    TBrowserTab* tab = Tabs().CurrentTab();
+    ClickKernel();
+    ASSERT_TRUE(WaitFor([&] { return tab->ie && tab->ie->Url() == Server().Url("/page/a"); }));
+    TabView* chromium = tab->chromium.get();
+    TabView* ie = tab->ie.get();
+    EXPECT_FALSE(tab->secondEngineMissing);
+    EXPECT_EQ(TTabManager::LiveViewCount(), 2);
+
+    ClickKernel();
+    EXPECT_EQ(tab->kind, TabKindChromium);
+    EXPECT_EQ(Frame()->ImageKernel->toolTip(), QString::fromUtf8("ie内核"));
+    EXPECT_EQ(Frame()->MainMenu->NPrintPreview->text(), QString::fromUtf8("打印预览（请切换到IE内核）"));
+    ASSERT_TRUE(WaitFor([&] { return chromium->Url() == Server().Url("/page/a") && ie->Url() == "about:blank"; }));
+    EXPECT_TRUE(chromium->Widget()->isVisible());
+    EXPECT_FALSE(ie->Widget()->isVisible());
+
+    ClickKernel();
+    EXPECT_EQ(tab->kind, TabKindIe);
+    ASSERT_TRUE(WaitFor([&] { return ie->Url() == Server().Url("/page/a") && chromium->Url() == "about:blank"; }));
+    EXPECT_EQ(tab->chromium.get(), chromium);
+    EXPECT_EQ(tab->ie.get(), ie);
+    EXPECT_EQ(TTabManager::LiveViewCount(), 2);
+    EXPECT_EQ(Frame()->EditUrl->text(), Server().Url("/page/a"));
+}
+
+TEST_F(EngineChoiceTest, TheBuiltInIeDomainOpensInIe)
+{
+    Start();
+    const QNetworkProxy before = QNetworkProxy::applicationProxy();
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), Server().Port()));
+    TBrowserTab* tab = Tabs().OpenInNewTab(QStringLiteral("http://oa.quorvane.cn/"), TabKindChromium);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->kind, TabKindIe);
+    EXPECT_EQ(tab->chromium, nullptr);
+    EXPECT_TRUE(WaitFor([&] { return Caption(2) == "OA"; }));
+    QNetworkProxy::setApplicationProxy(before);
+}
+
+TEST_F(EngineChoiceTest, AboutBlankNeverCreatesARow)
+{
+    Start();
+    Tabs().OpenInNewTab(QStringLiteral(" ABOUT:BLANK "), TabKindChromium);
+    Tabs().OpenInNewTab(QStringLiteral("about:blank"), TabKindIe);
+    ClickKernel();
+    Tabs().NavigateCurrent(QStringLiteral("about:blank"));
+    ClickKernel();
+    Pump(300);
+    TDb db;
+    ASSERT_TRUE(db.Open(m_dbPath));
+    auto rows = db.Query(QStringLiteral("SELECT COUNT(*) AS n FROM qb_domain_kernel WHERE lower(domain) LIKE 'about%'"));
+    ASSERT_TRUE(rows && !rows->Eof());
+    EXPECT_EQ(rows->Int(QStringLiteral("n")), 0);
+}
+
+TEST_F(EngineChoiceTest, AChromiumTabReachingAnIeHostMovesToIeButTheCurrentTabStays)
+{
+    Start(LocalhostUrl("/page/ie"));
+    ClickKernel();
+    ASSERT_EQ(Tabs().CurrentTab()->kind, TabKindIe);
+    TBrowserTab* background = Open(Server().Url("/page/b"));
+    ASSERT_EQ(background->kind, TabKindChromium);
+    TBrowserTab* current = Open(Server().Url("/page/c"));
+    ASSERT_EQ(Tabs().CurrentTab(), current);
+
+    // A link followed in the background tab leads to the host remembered for IE.
+    background->chromium->Source().RunScript(QStringLiteral("location.href = '%1';").arg(LocalhostUrl("/page/x")));
+    ASSERT_TRUE(WaitFor([&] { return background->kind == TabKindIe; }));
+    EXPECT_TRUE(WaitFor([&] { return background->ie->Url() == LocalhostUrl("/page/x"); }));
+    EXPECT_EQ(current->kind, TabKindChromium);
+    EXPECT_EQ(Tabs().CurrentTab(), current);
+}
+
+} // namespace

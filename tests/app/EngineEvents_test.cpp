@@ -1,0 +1,156 @@
+// What pages do that reaches the window: log-in requests, pop-ups, closing their window and
+// script dialogs.
+#include "BrowsingFixture.h"
+
+#include "service/ui/FormIdentityAuth.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+class EngineEventsTest : public BrowsingTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetUpServer([](httplib::Server& routes) {
+            routes.Get("/secret", [](const httplib::Request& req, httplib::Response& res) {
+                // "user:pa:ss"
+                if (req.get_header_value("Authorization") == "Basic dXNlcjpwYTpzcw==") {
+                    res.set_content(Html("Secret"), "text/html; charset=utf-8");
+                    return;
+                }
+                res.status = 401;
+                res.set_header("WWW-Authenticate", "Basic realm=\"Quorvane test\"");
+                res.set_content(Html("Denied"), "text/html; charset=utf-8");
+            });
+            // A tab's pop-up that opens ten more by script.
+            routes.Get("/popupstart", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Start", "<script>window.open('/popuploop');</script>"), "text/html; charset=utf-8");
+            });
+            routes.Get("/popuploop", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Loop", "<script>for (var i = 0; i < 10; ++i) window.open('/page/p' + i);</script>"),
+                                "text/html; charset=utf-8");
+            });
+            routes.Get("/closer", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Closer", "<script>setTimeout(function () { window.close(); }, 200);</script>"),
+                                "text/html; charset=utf-8");
+            });
+            routes.Get("/spam", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Spam", "<script>setTimeout(function () { for (;;) alert('spam'); }, 200);</script>"),
+                                "text/html; charset=utf-8");
+            });
+        });
+    }
+};
+
+TEST_F(EngineEventsTest, ABasicAuthPageAsksOnceAndLoadsWithTheCredentials)
+{
+    Start(Server().Url("/page/a"));
+    QString prompt;
+    int asked = 0;
+    ModalAnswerer answer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<TFormIdentityAuth*>(modal);
+        if (!dialog)
+            return;
+        ++asked;
+        prompt = dialog->LabelPrompt->text();
+        dialog->bsSkinEditUserName->setText(QStringLiteral("user"));
+        dialog->bsSkinPasswordEdit->setText(QStringLiteral("pa:ss"));
+        dialog->bsSkinButtonOK->click();
+    });
+    Tabs().OpenInNewTab(Server().Url("/secret"), TabKindChromium);
+    ASSERT_TRUE(WaitFor([&] { return Caption(2) == "Secret"; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(prompt, QStringLiteral("位于 Quorvane test 的服务器 127.0.0.1:%1 要求用户和密码。").arg(Server().Port()));
+}
+
+TEST_F(EngineEventsTest, ACancelledLogInLeavesTheRefusalAndStoresNothing)
+{
+    Start(Server().Url("/page/a"));
+    int asked = 0;
+    ModalAnswerer answer([&](QWidget* modal) {
+        if (auto* dialog = qobject_cast<TFormIdentityAuth*>(modal)) {
+            ++asked;
+            dialog->bsSkinButtonCancel->click();
+        }
+    });
+    Open(Server().Url("/secret"));
+    ASSERT_TRUE(WaitFor([&] { return asked == 1 && Caption(2) == "Denied"; }));
+    Pump(500);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Caption(2), "Denied");
+}
+
+TEST_F(EngineEventsTest, FilteredPopupsAreRefusedAndUnfilteredOnesBecomeTabs)
+{
+    // Chromium refuses a pop-up's own script pop-ups; IE every script pop-up.
+    const struct {
+        int engine;
+        bool filter;
+        int added;
+    } cases[] = {
+        { TabKindChromium, true, 2 },
+        { TabKindChromium, false, 12 },
+        { TabKindIe, true, 1 },
+        { TabKindIe, false, 12 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "engine " << c.engine << " filter " << c.filter);
+        Setting(TConfig::KeyFilterPopups, c.filter ? "1" : "0");
+        Start(Server().Url("/page/a"));
+        Tabs().OpenInNewTab(Server().Url("/popupstart"), c.engine);
+        ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 1 + c.added && AllLoaded(); }));
+        Pump(1500);
+        EXPECT_EQ(Tabs().VisibleTabCount(), 1 + c.added);
+        // The window still answers.
+        bool ticked = false;
+        QTimer::singleShot(0, [&] { ticked = true; });
+        EXPECT_TRUE(WaitFor([&] { return ticked; }, 2000));
+        Stop();
+    }
+}
+
+TEST_F(EngineEventsTest, AnIePageClosingItsWindowAsksAndOnlyYesClosesTheTab)
+{
+    const struct {
+        const char* answer;
+        int tabsAfter;
+    } cases[] = { { "否", 2 }, { "是", 1 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        Start(Server().Url("/page/a"));
+        ModalAnswerer answer([&](QWidget* modal) { ModalAnswerer::Click(modal, QString::fromUtf8(c.answer)); });
+        Tabs().OpenInNewTab(Server().Url("/closer"), TabKindIe);
+        ASSERT_TRUE(WaitFor([&] { return !answer.Texts().isEmpty(); }));
+        EXPECT_EQ(answer.Texts().first(), QString::fromUtf8("您查看的网页正在试图关闭窗口。\n\n是否关闭此窗口?"));
+        EXPECT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == c.tabsAfter; }));
+        Pump(500);
+        EXPECT_EQ(Tabs().VisibleTabCount(), c.tabsAfter);
+        EXPECT_EQ(answer.Texts().size(), 1);
+        Stop();
+    }
+}
+
+TEST_F(EngineEventsTest, APageThatSpamsAlertsCanBeLeft)
+{
+    for (const int engine : { TabKindChromium, TabKindIe }) {
+        SCOPED_TRACE(engine);
+        Start(Server().Url("/page/a"));
+        ModalAnswerer answer([](QWidget* modal) {
+            if (!ModalAnswerer::Click(modal, QString::fromUtf8("是")))
+                ModalAnswerer::Click(modal, QString::fromUtf8("确定"));
+        });
+        Tabs().OpenInNewTab(Server().Url("/spam"), engine);
+        ASSERT_TRUE(WaitFor([&] { return answer.Texts().size() >= 4; }));
+        EXPECT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 1; }));
+        const QStringList texts = answer.Texts();
+        EXPECT_EQ(texts.mid(0, 3), QStringList({ "spam", "spam", "spam" }));
+        EXPECT_EQ(texts.value(3), QString::fromUtf8("此网页正在连续弹出对话框。\n\n是否关闭此网页？"));
+        Pump(500);
+        EXPECT_EQ(answer.Texts().size(), 4);
+        Stop();
+    }
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+// Zoom, save, find, print preview, developer tools, view source and the page menu.
+#include "BrowsingFixture.h"
+
+#include "app/ui/MainMenu.h"
+#include "app/ui/PopupMenuBrowser.h"
+#include "browser/FindInfo.h"
+#include "browser/ui/FormFindWebPage.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+
+#include <cmath>
+
+namespace {
+
+const std::string kChinese = "中文内容";
+
+class PageCommandsTest : public BrowsingTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        SetUpServer([](httplib::Server& routes) {
+            routes.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Exact", kChinese, "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\">"),
+                                "text/html; charset=utf-8");
+            });
+            routes.Get("/spaced", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Spaced", kChinese, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"),
+                                "text/html; charset=utf-8");
+            });
+            routes.Get("/text", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Text", "<p id=\"p\">alpha needle omega</p>"), "text/html; charset=utf-8");
+            });
+        });
+    }
+
+    void PostFind(const QString& text)
+    {
+        auto find = std::make_unique<TFindInfo>();
+        find->text = text;
+        QCoreApplication::postEvent(m_form, new PayloadEvent<TFindInfo>(WM_FIND_IN_PAGE, std::move(find)));
+        Pump(100);
+    }
+};
+
+TEST_F(PageCommandsTest, ZoomLabelsFollowEveryStepInBothEngines)
+{
+    struct Step {
+        void (TFormMain::*command)();
+        const char* label;
+        const char* caption;
+    };
+    const Step steps[] = {
+        { &TFormMain::ZoomOut, "75%", "页面缩放(75%)" },
+        { &TFormMain::ZoomOut, "50%", "页面缩放(50%)" },
+        { &TFormMain::ZoomOut, "25%", "页面缩放(25%)" },
+        { &TFormMain::ZoomOut, "10%", "页面缩放(10%)" },
+        { &TFormMain::ZoomOut, "10%", "页面缩放(10%)" },
+        { &TFormMain::ZoomIn, "75%", "页面缩放(75%)" },
+        { &TFormMain::ZoomReset, "100%", "页面缩放" },
+        { &TFormMain::ZoomIn, "125%", "页面缩放(125%)" },
+        { &TFormMain::ZoomIn, "150%", "页面缩放(150%)" },
+        { &TFormMain::ZoomIn, "175%", "页面缩放(175%)" },
+    };
+    Start(Server().Url("/page/a"));
+    const struct {
+        int engine;
+        double factorAt175;
+    } engines[] = { { TabKindChromium, std::pow(1.2, 1.5) }, { TabKindIe, 1.3 } };
+    for (const auto& engine : engines) {
+        SCOPED_TRACE(engine.engine);
+        TBrowserTab* tab = Open(Server().Url("/text"), engine.engine);
+        ASSERT_EQ(tab->kind, engine.engine);
+        for (const Step& step : steps) {
+            (m_form->*step.command)();
+            EXPECT_EQ(m_form->LabelScale->text(), step.label);
+            EXPECT_EQ(Frame()->MainMenu->NPageZoom->title(), QString::fromUtf8(step.caption));
+            EXPECT_EQ(m_form->bsSkinPopupMenuBrowser1->Copy("NPageZoom")->text(), QString::fromUtf8(step.caption));
+        }
+        EXPECT_TRUE(WaitFor([&] { return std::abs(tab->View()->Zoom().Factor() - engine.factorAt175) < 0.01; }, 5000))
+            << tab->View()->Zoom().Factor();
+    }
+}
+
+TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)
+{
+    // The second declaration is not the exact text; the system code page is UTF-8 as well.
+    for (const char* path : { "/exact", "/spaced" }) {
+        SCOPED_TRACE(path);
+        QTemporaryDir folder;
+        const QString target = folder.path() + "/saved.html";
+        QString offered;
+        Start(Server().Url(path));
+        ModalAnswerer answer([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (!dialog)
+                return;
+            offered = dialog->selectedFiles().value(0);
+            EXPECT_EQ(dialog->objectName(), "SaveDialogDownload");
+            EXPECT_EQ(dialog->nameFilters(), QStringList(QString::fromUtf8("html网页 (*.htm *.html)")));
+            dialog->selectFile(target);
+            dialog->accept();
+        });
+        Frame()->MainMenu->NSave->trigger();
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
+        EXPECT_EQ(QFileInfo(offered).fileName(), Caption(1) + ".html");
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(kChinese)));
+        EXPECT_TRUE(bytes.endsWith("</html>\n"));
+        Stop();
+    }
+}
+
+TEST_F(PageCommandsTest, AnEmptyFindTextNeverReachesTheEngine)
+{
+    Start(Server().Url("/page/a"));
+    TBrowserTab* tab = Open(Server().Url("/text"), TabKindIe);
+    TabView* view = tab->View();
+    const auto selection = [&] { return Script(view, "String(window.getSelection())").toString(); };
+    Script(view, "window.getSelection().selectAllChildren(document.getElementById('p'))");
+    ASSERT_EQ(selection(), "alpha needle omega");
+
+    PostFind(QString());
+    EXPECT_EQ(selection(), "alpha needle omega");
+    // F3 with nothing remembered repeats an empty find.
+    Key(Qt::Key_F3);
+    EXPECT_EQ(selection(), "alpha needle omega");
+
+    // The find window refuses an empty box.
+    Key(Qt::Key_F, Qt::ControlModifier);
+    TFormFindWebPage* find = m_form->FindWindow();
+    ASSERT_NE(find, nullptr);
+    EXPECT_TRUE(find->isVisible());
+    find->bsSkinEditText->setText(QStringLiteral("   "));
+    {
+        ModalAnswerer answer([](QWidget* modal) { ModalAnswerer::Click(modal, QString::fromUtf8("确定")); });
+        find->bsSkinButtonNext->click();
+        EXPECT_EQ(answer.Texts(), QStringList(QString::fromUtf8("请输入查找的内容！")));
+    }
+    Pump(100);
+    EXPECT_EQ(selection(), "alpha needle omega");
+
+    find->bsSkinEditText->setText(QStringLiteral("needle"));
+    find->bsSkinButtonNext->click();
+    EXPECT_TRUE(WaitFor([&] { return selection() == "needle"; }, 5000));
+    Script(view, "window.getSelection().removeAllRanges()");
+    Key(Qt::Key_F3);
+    EXPECT_EQ(selection(), "needle");
+}
+
+TEST_F(PageCommandsTest, ViewSourceOpensAViewSourceTab)
+{
+    Start(Server().Url("/page/a"));
+    Tabs().CurrentTab()->View()->ViewSourceAction()->trigger();
+    ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 2; }));
+    TBrowserTab* source = Tabs().TabAt(2);
+    EXPECT_EQ(source->kind, TabKindChromium);
+    EXPECT_TRUE(WaitFor([&] { return source->View()->Url() == "view-source:" + Server().Url("/page/a"); }));
+}
+
+TEST_F(PageCommandsTest, PrintPreviewAndPageSetupAskForIeOnAChromiumTab)
+{
+    Start(Server().Url("/page/a"));
+    ModalAnswerer answer([](QWidget* modal) { ModalAnswerer::Click(modal, QString::fromUtf8("确定")); });
+    Frame()->MainMenu->NPrintPreview->trigger();
+    Frame()->MainMenu->NPageSetup->trigger();
+    EXPECT_EQ(answer.Texts(), QStringList({ QString::fromUtf8("请切换到IE内核"), QString::fromUtf8("请切换到IE内核") }));
+}
+
+TEST_F(PageCommandsTest, DeveloperToolsDockUnderTheViewAndCloseOnTheSecondPressAndOnSwitchingToIe)
+{
+    Start(Server().Url("/page/a"));
+    TBrowserTab* tab = Tabs().CurrentTab();
+    Key(Qt::Key_F12);
+    ASSERT_TRUE(tab->devToolsOpen);
+    ASSERT_TRUE(tab->splitter);
+    EXPECT_EQ(tab->splitter->handleWidth(), 4);
+    EXPECT_EQ(tab->chromium->Widget()->parentWidget(), tab->splitter.data());
+    EXPECT_EQ(tab->devToolsView->height(), 240);
+    EXPECT_EQ(tab->chromium->Widget()->height() + 4 + 240, tab->tabSheet->height());
+
+    Key(Qt::Key_F12);
+    EXPECT_FALSE(tab->devToolsOpen);
+    EXPECT_TRUE(tab->splitter.isNull());
+    EXPECT_EQ(tab->chromium->Widget()->parentWidget(), tab->tabSheet);
+
+    Frame()->MainMenu->NDevelopTool->trigger();
+    ASSERT_TRUE(tab->devToolsOpen);
+    Click(Frame()->ImageKernel);
+    EXPECT_EQ(tab->kind, TabKindIe);
+    EXPECT_FALSE(tab->devToolsOpen);
+    EXPECT_TRUE(tab->splitter.isNull());
+}
+
+TEST_F(PageCommandsTest, ThePageMenuOffersImageAndLinkEntriesOnlyForThem)
+{
+    Start(Server().Url("/page/a"));
+    TabView* view = Tabs().CurrentTab()->View();
+    const QStringList always = { QString::fromUtf8("后退(&B)"), QString::fromUtf8("前进(&F)"), QString::fromUtf8("打印(&P)"),
+                                 QString::fromUtf8("查看网页源代码(&V)"), "刷新", "全选", "剪切", "复制", "添加到收藏夹",
+                                 "网页另存为", "审查元素" };
+    const QStringList image = { "图片另存为...", "复制图片地址", "在新标签中打开图片" };
+    const QStringList link = { "复制链接地址" };
+    struct Case {
+        bool isImage;
+        bool isLink;
+    };
+    for (const Case c : { Case { false, false }, Case { true, false }, Case { false, true }, Case { true, true } }) {
+        ContextMenuData data;
+        data.isImage = c.isImage;
+        data.imageUrl = QUrl(Server().Url("/pic.png"));
+        data.isLink = c.isLink;
+        data.linkUrl = QUrl(Server().Url("/page/b"));
+        std::unique_ptr<QMenu> menu(m_form->BuildPageContextMenu(view, data));
+        QStringList texts;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                texts << action->text();
+        }
+        QStringList expected = always;
+        if (c.isImage) {
+            for (int i = 0; i < image.size(); ++i)
+                expected.insert(10 + i, image[i]);
+        }
+        if (c.isLink)
+            expected.insert(expected.size() - 1, link.first());
+        EXPECT_EQ(texts, expected);
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QString::fromUtf8("添加到收藏夹"))
+                EXPECT_FALSE(action->isEnabled());
+        }
+    }
+}
+
+} // namespace
