@@ -163,8 +163,10 @@ TEST_F(AddressBarTest, EachEngineSearchesItsHostWithItsQueryAndTheEncodedText)
         Frame()->EditSearch->setText(QString::fromUtf8("中文 a!$'()*-.@_+&"));
         Frame()->BitmapButtonSearch->click();
         ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == before + 1 && Caption(before + 1) == "Results"; }));
-        // The engine writes percent escapes in capitals on the wire; they mean the same.
-        EXPECT_EQ(QString::fromStdString(LastSearch()).toLower().toStdString(), c.path + encoded);
+        // On the wire the engine writes percent escapes in capitals and escapes "'" in a
+        // query; both mean the same address.
+        const QString wire = QString::fromStdString(LastSearch()).toLower().replace("%27", "'");
+        EXPECT_EQ(wire.toStdString(), c.path + encoded);
         EXPECT_EQ(Pages()->ActivePageIndex(), before + 1);
     }
 }

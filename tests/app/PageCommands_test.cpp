@@ -1,6 +1,7 @@
 // Zoom, save, find, print preview, developer tools, view source and the page menu.
 #include "BrowsingFixture.h"
 
+#include "app/ui/ClickLabel.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/PopupMenuBrowser.h"
 #include "browser/FindInfo.h"
@@ -61,7 +62,8 @@ TEST_F(PageCommandsTest, ZoomLabelsFollowEveryStepInBothEngines)
         { &TFormMain::ZoomOut, "25%", "页面缩放(25%)" },
         { &TFormMain::ZoomOut, "10%", "页面缩放(10%)" },
         { &TFormMain::ZoomOut, "10%", "页面缩放(10%)" },
-        { &TFormMain::ZoomIn, "75%", "页面缩放(75%)" },
+        // Step -3 reads 100 - 3 x 25 percent.
+        { &TFormMain::ZoomIn, "25%", "页面缩放(25%)" },
         { &TFormMain::ZoomReset, "100%", "页面缩放" },
         { &TFormMain::ZoomIn, "125%", "页面缩放(125%)" },
         { &TFormMain::ZoomIn, "150%", "页面缩放(150%)" },
@@ -104,7 +106,7 @@ TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)
             EXPECT_EQ(dialog->objectName(), "SaveDialogDownload");
             EXPECT_EQ(dialog->nameFilters(), QStringList(QString::fromUtf8("html网页 (*.htm *.html)")));
             dialog->selectFile(target);
-            dialog->accept();
+            QMetaObject::invokeMethod(dialog, "accept");
         });
         Frame()->MainMenu->NSave->trigger();
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
