@@ -96,9 +96,13 @@ TEST_F(AddressBarTest, SuggestionsShowTheSixNewestMatchesInAlphabeticalOrderAndL
         }
     }
     Start(Server().Url("/page/a"));
+    // On an IE tab the arrows would otherwise move the focus into the page.
+    Click(Frame()->ImageKernel);
+    ASSERT_EQ(Tabs().CurrentTab()->kind, TabKindIe);
     QLineEdit* edit = Frame()->EditUrl;
     QListWidget* list = m_form->bsSkinListBoxHistory;
     edit->setFocus();
+    ASSERT_EQ(m_form->focusWidget(), edit);
     edit->setText(QStringLiteral("sug"));
     Key(Qt::Key_G, Qt::NoModifier, edit);
     ASSERT_TRUE(list->isVisible());
@@ -113,17 +117,20 @@ TEST_F(AddressBarTest, SuggestionsShowTheSixNewestMatchesInAlphabeticalOrderAndL
     EXPECT_EQ(list->geometry().top(), under.y());
     EXPECT_EQ(list->width(), Frame()->PanelUrl->width());
 
-    Key(Qt::Key_Up, Qt::NoModifier, edit);
+    // Each key goes where the focus is now.
+    Key(Qt::Key_Up, Qt::NoModifier, m_form->focusWidget());
     EXPECT_EQ(edit->text(), expected.last());
-    Key(Qt::Key_Down, Qt::NoModifier, edit);
+    Key(Qt::Key_Down, Qt::NoModifier, m_form->focusWidget());
     EXPECT_EQ(edit->text(), expected.first());
-    Key(Qt::Key_Down, Qt::NoModifier, edit);
+    Key(Qt::Key_Down, Qt::NoModifier, m_form->focusWidget());
     EXPECT_EQ(edit->text(), expected[1]);
+    EXPECT_EQ(m_form->focusWidget(), edit);
 
     const QRect third = list->visualItemRect(list->item(2));
     Click(list->viewport(), third.center());
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(WaitFor([&] { return Caption(1) == "Page sugg_c"; }));
+    EXPECT_EQ(Tabs().CurrentTab()->ie->Url(), expected[2]);
 
     edit->setText(QStringLiteral("sugg"));
     Key(Qt::Key_F4, Qt::NoModifier, edit);

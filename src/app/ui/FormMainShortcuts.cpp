@@ -212,7 +212,9 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
     }
     if (mods == Qt::NoModifier && key == Qt::Key_F5) {
         Refresh();
-    } else if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down) && tab && tab->View()) {
+    } else if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down) && tab && tab->View()
+               && !qobject_cast<QLineEdit*>(watched)) {
+        // The arrows of a text box are its own (the suggestion list above all).
         QWidget* view = tab->View()->Widget();
         if (tab->kind == TabKindIe)
             view->setFocus();

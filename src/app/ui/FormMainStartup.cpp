@@ -103,7 +103,6 @@ void TFormMain::StartupContinue()
     m_favorites = std::make_unique<TFavorites>(db);
     m_tabs->SetStores(m_domainKernel.get(), m_history.get());
 
-    m_frame->ImageSearch->setText(QStringLiteral("百度"));
     UpdateEngineIcon();
     m_tabs->UpdateTabWidths();
 
