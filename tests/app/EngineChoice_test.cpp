@@ -62,6 +62,8 @@ TEST_F(EngineChoiceTest, ATabSwitchedToIeKeepsItsPlaceAndItsHostOpensInIeAfterCl
     EXPECT_EQ(KernelRow(LocalhostHost()), 1);
     Start(LocalhostUrl("/page/c"));
     EXPECT_EQ(Tabs().CurrentTab()->kind, TabKindIe);
+    EXPECT_EQ(Frame()->ImageKernel->toolTip(), QString::fromUtf8("Chrome内核"));
+    EXPECT_EQ(Frame()->MainMenu->NSaveImage->text(), QString::fromUtf8("保存网页为图片"));
     EXPECT_TRUE(WaitFor([&] { return Caption(1) == "Page c"; }));
 }
 

@@ -218,8 +218,9 @@ TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine, bool 
     MakeTabVisible(page, raw, !background && !CtrlHeld());
     RememberEngine(url, engine);
     NewSparePage();
-    if (m_pages->ActivePage() != page)
-        Q_EMIT CurrentTabChanged();
+    // Also when the page was active already (the first tab): the engine icon and the
+    // captions follow the new tab.
+    Q_EMIT CurrentTabChanged();
     return raw;
 }
 
