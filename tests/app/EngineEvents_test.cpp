@@ -7,7 +7,12 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <mutex>
+
 namespace {
+
+std::mutex g_languageLock;
+std::string g_language;
 
 class EngineEventsTest : public BrowsingTest {
 protected:
@@ -35,6 +40,13 @@ protected:
             routes.Get("/closer", [](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html("Closer", "<script>setTimeout(function () { window.close(); }, 200);</script>"),
                                 "text/html; charset=utf-8");
+            });
+            routes.Get("/language", [](const httplib::Request& req, httplib::Response& res) {
+                {
+                    std::lock_guard<std::mutex> guard(g_languageLock);
+                    g_language = req.get_header_value("Accept-Language");
+                }
+                res.set_content(Html("Language"), "text/html; charset=utf-8");
             });
             routes.Get("/spam", [](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html("Spam", "<script>setTimeout(function () { for (;;) alert('spam'); }, 200);</script>"),
@@ -80,6 +92,13 @@ TEST_F(EngineEventsTest, ACancelledLogInLeavesTheRefusalAndStoresNothing)
     Pump(500);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Caption(2), "Denied");
+}
+
+TEST_F(EngineEventsTest, ChromiumAsksForChinese)
+{
+    Start(Server().Url("/language"));
+    std::lock_guard<std::mutex> guard(g_languageLock);
+    EXPECT_EQ(g_language, "zh-CN");
 }
 
 TEST_F(EngineEventsTest, FilteredPopupsAreRefusedAndUnfilteredOnesBecomeTabs)
