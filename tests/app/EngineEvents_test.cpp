@@ -48,6 +48,11 @@ protected:
                 }
                 res.set_content(Html("Language"), "text/html; charset=utf-8");
             });
+            routes.Get("/confirm", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Ask", "<script>setTimeout(function () {"
+                                            " document.title = confirm('sure?') ? 'yes' : 'no'; }, 200);</script>"),
+                                "text/html; charset=utf-8");
+            });
             routes.Get("/spam", [](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html("Spam", "<script>setTimeout(function () { for (;;) alert('spam'); }, 200);</script>"),
                                 "text/html; charset=utf-8");
@@ -148,6 +153,34 @@ TEST_F(EngineEventsTest, AnIePageClosingItsWindowAsksAndOnlyYesClosesTheTab)
         EXPECT_EQ(Tabs().VisibleTabCount(), c.tabsAfter);
         EXPECT_EQ(answer.Texts().size(), 1);
         Stop();
+    }
+}
+
+TEST_F(EngineEventsTest, AConfirmBoxHandsTheAnswerToThePage)
+{
+    const struct {
+        int engine;
+        const char* button;
+        const char* title;
+    } cases[] = {
+        { TabKindChromium, "确定", "yes" },
+        { TabKindChromium, "取消", "no" },
+        { TabKindIe, "确定", "yes" },
+        { TabKindIe, "取消", "no" },
+    };
+    Start(Server().Url("/page/a"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.engine << " " << c.button);
+        ModalAnswerer answer([&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                EXPECT_EQ(box->icon(), QMessageBox::Question);
+                ModalAnswerer::Click(modal, QString::fromUtf8(c.button));
+            }
+        });
+        TBrowserTab* tab = Tabs().OpenInNewTab(Server().Url("/confirm"), c.engine);
+        const int index = Tabs().PageIndexOf(tab);
+        EXPECT_TRUE(WaitFor([&] { return Caption(index) == c.title; }));
+        EXPECT_EQ(answer.Texts(), QStringList("sure?"));
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +35,13 @@ protected:
             routes.Get("/spaced", [](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html("Spaced", kChinese, "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"),
                                 "text/html; charset=utf-8");
+            });
+            routes.Get("/tall", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(Html("Tall", "<div style=\"height:3000px;background:#36c\">tall</div>"),
+                                "text/html; charset=utf-8");
+            });
+            routes.Get("/pic.png", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(std::string("\x89PNG\r\n\x1a\npicture bytes", 21), "image/png");
             });
             routes.Get("/text", [](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html("Text", "<p id=\"p\">alpha needle omega</p>"), "text/html; charset=utf-8");
@@ -117,6 +126,81 @@ TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)
         EXPECT_TRUE(bytes.contains(QByteArray::fromStdString(kChinese)));
         EXPECT_TRUE(bytes.endsWith("</html>\n"));
         Stop();
+    }
+}
+
+TEST_F(PageCommandsTest, SavePageAsImageTakesTheWholeIeDocumentAndTheVisibleChromiumView)
+{
+    Start(Server().Url("/page/a"));
+    for (const int engine : { TabKindChromium, TabKindIe }) {
+        SCOPED_TRACE(engine);
+        TBrowserTab* tab = Open(Server().Url("/tall"), engine);
+        ASSERT_TRUE(WaitFor([&] { return Caption(Pages()->ActivePageIndex()) == "Tall"; }));
+        QTemporaryDir folder;
+        const QString target = folder.path() + "/page.jpg";
+        QString offered;
+        ModalAnswerer answer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                dialog->selectFile(target);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        });
+        Frame()->MainMenu->NSaveImage->trigger();
+        ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
+        EXPECT_EQ(offered, "Tall.jpg");
+        QImage image;
+        ASSERT_TRUE(WaitFor([&] { return image.load(target, "JPG"); }, 5000));
+        const QSize view = tab->View()->Widget()->size();
+        if (engine == TabKindIe)
+            EXPECT_GE(image.height(), 3000);
+        else
+            EXPECT_EQ(image.size(), view);
+    }
+}
+
+TEST_F(PageCommandsTest, APictureIsSavedFromThePageMenuAndAFailedOneSaysSo)
+{
+    Start(Server().Url("/page/a"));
+    TabView* view = Tabs().CurrentTab()->View();
+    const struct {
+        const char* path;
+        bool saved;
+    } cases[] = { { "/pic.png", true }, { "/missing.png", false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        QTemporaryDir folder;
+        const QString target = folder.path() + "/saved.png";
+        QString offered;
+        ModalAnswerer answer([&](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+                dialog->selectFile(target);
+                QMetaObject::invokeMethod(dialog, "accept");
+            } else {
+                ModalAnswerer::Click(modal, QString::fromUtf8("确定"));
+            }
+        });
+        ContextMenuData data;
+        data.isImage = true;
+        data.imageUrl = QUrl(Server().Url(c.path));
+        std::unique_ptr<QMenu> menu(m_form->BuildPageContextMenu(view, data));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QString::fromUtf8("图片另存为..."))
+                action->trigger();
+        }
+        EXPECT_EQ(offered, QString::fromUtf8(c.path + 1));
+        if (c.saved) {
+            ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), QByteArray("\x89PNG\r\n\x1a\npicture bytes", 21));
+            EXPECT_TRUE(answer.Texts().isEmpty());
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return !answer.Texts().isEmpty(); }));
+            EXPECT_EQ(answer.Texts(), QStringList(QString::fromUtf8("保存失败！")));
+            EXPECT_FALSE(QFile::exists(target));
+        }
     }
 }
 
