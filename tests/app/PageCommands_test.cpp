@@ -271,6 +271,11 @@ TEST_F(PageCommandsTest, DeveloperToolsDockUnderTheViewAndCloseOnTheSecondPressA
     EXPECT_EQ(tab->chromium->Widget()->parentWidget(), tab->splitter.data());
     EXPECT_EQ(tab->devToolsView->height(), 240);
     EXPECT_EQ(tab->chromium->Widget()->height() + 4 + 240, tab->tabSheet->height());
+    // Keys the page leaves unused come back to the view's parent, now the splitter: the
+    // hook saw them already.
+    QKeyEvent copy(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
+    QApplication::sendEvent(tab->splitter, &copy);
+    EXPECT_EQ(Tabs().VisibleTabCount(), 1);
 
     Key(Qt::Key_F12);
     EXPECT_FALSE(tab->devToolsOpen);

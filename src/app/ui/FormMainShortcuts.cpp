@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSplitter>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -101,9 +102,10 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     if (IsDuplicateDelivery(watched, event))
         return false;
     // A key the Chromium page left unused comes back as a copy sent to the view's parent
-    // (a tab page or the full-screen panel); the hook saw the original already.
+    // (a tab page, the developer tools' splitter or the full-screen panel); the hook saw
+    // the original already.
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !event->spontaneous()
-        && (qobject_cast<TTabSheet*>(watched) || watched == bsSkinPanelFullScreen))
+        && (qobject_cast<TTabSheet*>(watched) || qobject_cast<QSplitter*>(watched) || watched == bsSkinPanelFullScreen))
         return false;
 
     // Dragging the title strip moves a window that is not maximised; this is the frame,
