@@ -15,5 +15,5 @@ private:
     QString m_path;
 };
 
-// The delivered database file as the build lays it down.
+// A pristine delivered database file (never the one a browser run has written to).
 QString DeliveredDataPath();
