@@ -79,7 +79,7 @@ public:
     void LayoutTab(TBrowserTab* tab);
     void MarkAllForLayout();
     void UpdateTabWidths();
-    // Addresses of the open pages in page order, without the options page.
+    // Addresses of the open pages in page order, without the options page and tabs being closed.
     QStringList OpenAddresses() const;
     // The window is closing: every view and record goes.
     void ReleaseAll();
