@@ -14,15 +14,18 @@
 
 namespace {
 
-// The Chromium engine shows "host/path" until the page's own title arrives.
+// The Chromium engine shows the address, without "http://" and with its escapes decoded,
+// until the page's own title arrives.
 bool IsAddressTitle(const QString& title, const QString& address)
 {
     if (title == address)
         return true;
+    const auto decoded = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
     QString bare = QUrl(address).toString(QUrl::RemoveScheme);
     if (bare.startsWith(QLatin1String("//")))
         bare = bare.mid(2);
-    return title == bare;
+    const QString shown = decoded(title);
+    return title == bare || shown == decoded(bare) || shown == decoded(address);
 }
 
 } // namespace
