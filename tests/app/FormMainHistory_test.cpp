@@ -181,4 +181,18 @@ TEST_F(FormMainHistoryTest, AwkwardTitlesAndAddressesSurviveHistoryAndTheRestore
     EXPECT_TRUE(WaitFor([&] { return Captions() == TrickyTexts() && AllLoaded(); }));
 }
 
+TEST_F(FormMainHistoryTest, BothEnginesRecordTheirPagesWithTheirOwnTitlesAndUntitledPagesToo)
+{
+    Start(Server().Url("/page/start"), 1);
+    for (const int engine : { 0, 1 }) {
+        const QString titled = QStringLiteral("/page/e%1").arg(engine);
+        const QString bare = QStringLiteral("/bare/e%1").arg(engine);
+        ASSERT_EQ(Open(titled, engine)->kind, engine);
+        ASSERT_EQ(Open(bare, engine)->kind, engine);
+        EXPECT_TRUE(WaitFor([&] { return RowOf(Server().Url(titled)).site_name == "Page e" + QString::number(engine); }))
+            << "engine " << engine << ": " << RowOf(Server().Url(titled)).site_name.toStdString();
+        EXPECT_TRUE(WaitFor([&] { return !RowOf(Server().Url(bare)).id.isEmpty(); })) << "engine " << engine;
+    }
+}
+
 } // namespace

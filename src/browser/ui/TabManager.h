@@ -117,6 +117,7 @@ private:
     void OnUrlChanged(TabView* view, const QString& address);
     void OnTitleChanged(TabView* view, const QString& title);
     void OnLoadFinished(TabView* view, const QString& address, bool ok);
+    void RecordVisit(const QString& title, const QString& address);
     void OnCloseRequested(TabView* view);
     void RememberEngine(const QString& address, int engine);
     void RemovePage(int index);

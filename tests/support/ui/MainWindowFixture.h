@@ -4,7 +4,8 @@
 // delivered database, and a local server on 127.0.0.1 that serves
 //   /123.html          the built-in home page, titled "首页";
 //   /page/<word>       a page titled "Page <word>";
-//   /titled?t=<text>   a page titled with the text (UTF-8, percent-encoded in the query).
+//   /titled?t=<text>   a page titled with the text (UTF-8, percent-encoded in the query);
+//   /bare/<word>       a page without a title.
 
 #include "app/ui/FormMain.h"
 #include "app/ui/FrameBrowser2.h"
@@ -77,6 +78,9 @@ inline void AddMainWindowRoutes(httplib::Server& server)
     });
     server.Get(R"(/page/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(TitledHtml("Page " + req.matches[1].str()), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/bare/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<!DOCTYPE html><html><body><p>" + req.matches[1].str() + "</p></body></html>", "text/html");
     });
     server.Get("/titled", [](const httplib::Request& req, httplib::Response& res) {
         res.set_content(TitledHtml(req.get_param_value("t")), "text/html; charset=utf-8");
