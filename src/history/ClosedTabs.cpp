@@ -1,13 +1,27 @@
 #include "history/ClosedTabs.h"
 
+#include <algorithm>
+
 TClosedTabs::TClosedTabs(THistory& history)
     : m_history(history)
 {
 }
 
+void TClosedTabs::Refresh(const QString& closedAddress)
+{
+    m_closedInRun.insert(closedAddress, ++m_closeCount);
+    Refresh();
+}
+
 void TClosedTabs::Refresh()
 {
-    m_closed = m_history.ListClosed();
+    THistoryList rows = m_history.ListClosed();
+    std::stable_sort(rows.begin(), rows.end(), [this](const THistoryInfo& a, const THistoryInfo& b) {
+        if (a.create_time != b.create_time)
+            return a.create_time > b.create_time;
+        return m_closedInRun.value(a.site_url) > m_closedInRun.value(b.site_url);
+    });
+    m_closed = std::move(rows);
     m_counter = 0;
 }
 

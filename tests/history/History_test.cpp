@@ -262,4 +262,21 @@ TEST_F(HistoryTest, ReopenOffersAtMostTenPages)
     EXPECT_EQ(opened.back(), "http://p1.example/");
 }
 
+TEST_F(HistoryTest, PagesClosedWithinOneSecondReopenInTheOrderTheyWereClosed)
+{
+    const QStringList pages = { "http://a.example/", "http://b.example/", "http://c.example/" };
+    for (const QString& page : pages)
+        ASSERT_TRUE(Visit(Local(10, 9, 0), "t", page));
+    TClosedTabs reopen(m_history);
+    // Each close refreshes the page's row of the day, so ids say nothing of the order.
+    for (const QString& page : { pages[2], pages[0], pages[1] }) {
+        ASSERT_TRUE(Visit(Local(10, 9, 5), "t", page, true));
+        reopen.Refresh(page);
+    }
+    EXPECT_EQ(reopen.Next(), std::optional<QString>("http://b.example/"));
+    EXPECT_EQ(reopen.Next(), std::optional<QString>("http://a.example/"));
+    EXPECT_EQ(reopen.Next(), std::optional<QString>("http://c.example/"));
+    EXPECT_EQ(reopen.Next(), std::nullopt);
+}
+
 } // namespace

@@ -116,9 +116,8 @@ void TFormMain::ConnectFrame()
     connect(menu->NZoomIn, &QAction::triggered, this, &TFormMain::ZoomIn);
     connect(menu->NZoomOut, &QAction::triggered, this, &TFormMain::ZoomOut);
     connect(menu->NZoomRestore, &QAction::triggered, this, &TFormMain::ZoomReset);
-    const auto toggleFavorites = [f] { f->bsSkinPanelFav->setVisible(f->bsSkinPanelFav->isHidden()); };
-    connect(menu->NFavView, &QAction::triggered, this, toggleFavorites);
-    connect(menu->NFavViewHide, &QAction::triggered, this, toggleFavorites);
+    connect(menu->NFavView, &QAction::triggered, this, &TFormMain::ToggleFavoritesBar);
+    connect(menu->NFavViewHide, &QAction::triggered, this, &TFormMain::ToggleFavoritesBar);
     const auto toggleSkins = [this] {
         bsSkinPanelChangeSkin->raise();
         bsSkinPanelChangeSkin->setVisible(bsSkinPanelChangeSkin->isHidden());

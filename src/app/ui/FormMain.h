@@ -29,6 +29,7 @@ class TClickLabel;
 class TConfig;
 class TDomainKernel;
 class TFavorites;
+class TFavoritesBar;
 class TFrameBrowser2;
 class THistory;
 class TPageLog;
@@ -51,6 +52,8 @@ public:
     bool IsFullScreen() const { return m_fullScreen; }
     QString HomeAddress() const { return m_homeAddress; }
     int SkinIndex() const { return m_skinIndex; }
+    // Built in the second start-up phase.
+    TFavoritesBar* FavoritesBar() const { return m_favoritesBar; }
 
     // "%s - %s %s" with the title, the product name and its version.
     static QString FormatWindowCaption(const QString& title);
@@ -151,6 +154,10 @@ private:
     void UpdateZoomLabels();
     void UpdateEngineIcon();
     void UpdateIeOnlyCaptions(bool ie);
+    // Favorites (FormMainFavorites.cpp).
+    void BuildFavoritesBar();
+    void ToggleFavoritesBar();
+    void OpenFavorite(const QString& address, bool inNewTab);
     // Messages (FormMainMessages.cpp).
     bool HandleMessage(QEvent* event);
     // Shortcuts (FormMainShortcuts.cpp).
@@ -210,6 +217,7 @@ private:
 
     TFrameBrowser2* m_frame = nullptr;
     TTabManager* m_tabs = nullptr;
+    TFavoritesBar* m_favoritesBar = nullptr;
 
     // The shortcut hook sees an event once per delivery, not once per widget it climbs.
     const QEvent* m_lastEvent = nullptr;

@@ -5,6 +5,7 @@
 #include "browser/ui/TabStrip.h"
 #include "common/Log.h"
 #include "common/Messages.h"
+#include "favorites/ui/FavoritesBar.h"
 
 #include "app/ui/FrameBrowser2.h"
 
@@ -48,8 +49,12 @@ bool TFormMain::HandleMessage(QEvent* event)
     case WM_FAVICON_READY:
         if (message->WParam() == 1)
             m_frame->PageControl1->Strip()->update();
-        else
-            WriteLog(QStringLiteral("Favorite icon ready"));
+        else if (m_favoritesBar)
+            m_favoritesBar->IconArrived();
+        break;
+    case WM_REFRESH_FAVORITES:
+        if (m_favoritesBar)
+            m_favoritesBar->Rebuild();
         break;
     default:
         // The windows these messages serve are not part of the program yet.

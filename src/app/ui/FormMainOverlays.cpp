@@ -42,8 +42,10 @@ void TFormMain::BuildOverlays()
     PanelUpdate = Prompt(this, "PanelUpdate", QStringLiteral("发现新版本，确定要更新吗？"), &bsSkinButtonUpdateYes,
                          "bsSkinButtonUpdateYes", &bsSkinButtonUpdateNo, "bsSkinButtonUpdateNo");
     connect(bsSkinButtonYes, &QPushButton::clicked, this, [this] {
-        RestoreLastPages();
+        // Hidden first: the restore lets pending input through, and a second click must
+        // not restore the pages again.
         PanelConfirm->hide();
+        RestoreLastPages();
     });
     connect(bsSkinButtonNo, &QPushButton::clicked, PanelConfirm, &QWidget::hide);
     connect(bsSkinButtonUpdateNo, &QPushButton::clicked, PanelUpdate, &QWidget::hide);

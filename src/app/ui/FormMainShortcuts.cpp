@@ -170,7 +170,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
             ZoomOut();
             break;
         case Qt::Key_B:
-            m_frame->bsSkinPanelFav->setVisible(m_frame->bsSkinPanelFav->isHidden());
+            ToggleFavoritesBar();
             break;
         case Qt::Key_W:
             CloseActiveTab();

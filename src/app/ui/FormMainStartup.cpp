@@ -105,6 +105,7 @@ void TFormMain::StartupContinue()
 
     UpdateEngineIcon();
     m_tabs->UpdateTabWidths();
+    BuildFavoritesBar();
 
     if (m_commandLineAddress)
         m_tabs->OpenInNewTab(StartAddressFromArgument(*m_commandLineAddress), 0);
@@ -148,12 +149,14 @@ void TFormMain::OpenStartPages()
 void TFormMain::RestoreLastPages()
 {
     const TPageList pages = m_pageLog->ListUrls();
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i = 0; i < pages.size() && !m_closing; ++i) {
         TBrowserTab* tab = m_tabs->CurrentTab();
         if (i == 0 && tab && tab->chromium && tab->kind == TabKindChromium)
             tab->chromium->Navigation().Load(pages[i].url);
         else
             m_tabs->OpenInNewTab(pages[i].url, 0);
+        // The tabs appear one after another.
+        QCoreApplication::processEvents();
     }
 }
 

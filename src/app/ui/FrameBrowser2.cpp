@@ -5,6 +5,7 @@
 #include "app/ui/MainMenu.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabIcons.h"
+#include "favorites/ui/FavoritesBar.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -57,7 +58,6 @@ TFrameBrowser2::TFrameBrowser2(QWidget* parent)
     layout->setSpacing(0);
     layout->addWidget(BuildTitleStrip());
     layout->addWidget(BuildToolbar());
-    layout->addWidget(BuildFavoritesBar());
     PageControl1 = new TPageControl(this);
     layout->addWidget(PageControl1, 1);
 }
@@ -202,21 +202,10 @@ QWidget* TFrameBrowser2::BuildToolbar()
     return bsSkinPanelNavigate;
 }
 
-QWidget* TFrameBrowser2::BuildFavoritesBar()
+void TFrameBrowser2::SetFavoritesBar(TFavoritesBar* bar)
 {
-    bsSkinPanelFav = new QWidget(this);
-    bsSkinPanelFav->setObjectName(QStringLiteral("bsSkinPanelFav"));
-    bsSkinPanelFav->setFixedHeight(32);
-    bsSkinPanelFav->setAttribute(Qt::WA_StyledBackground);
-    QHBoxLayout* row = Row(bsSkinPanelFav, 6, 6, 4);
-    SpeedButtonFav = Button(bsSkinPanelFav, "SpeedButtonFav", QStringLiteral("添加到收藏夹"), QStringLiteral("star"), QStringLiteral("收藏"));
-    SpeedButtonFav->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    SpeedButtonFav->setFixedWidth(60);
-    bsSkinToolBarFav = new QWidget(bsSkinPanelFav);
-    bsSkinToolBarFav->setObjectName(QStringLiteral("bsSkinToolBarFav"));
-    new QHBoxLayout(bsSkinToolBarFav);
-    bsSkinToolBarFav->layout()->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(SpeedButtonFav);
-    row->addWidget(bsSkinToolBarFav, 1);
-    return bsSkinPanelFav;
+    bsSkinPanelFav = bar;
+    bar->setAttribute(Qt::WA_StyledBackground);
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(bsSkinPanelNavigate) + 1, bar);
 }

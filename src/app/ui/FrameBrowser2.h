@@ -6,6 +6,7 @@ class QLineEdit;
 class QMenuBar;
 class QToolButton;
 class TClickLabel;
+class TFavoritesBar;
 class TMainMenu;
 class TPageControl;
 
@@ -65,15 +66,14 @@ public:
     QToolButton* SpeedButtonCourier;
     QWidget* bsSkinPanelManageSoftware;
 
-    // Favorites bar.
-    QWidget* bsSkinPanelFav;
-    QToolButton* SpeedButtonFav;
-    QWidget* bsSkinToolBarFav;
+    // The favorites bar, placed under the toolbar by SetFavoritesBar once the favorites
+    // store exists (the second start-up phase).
+    TFavoritesBar* bsSkinPanelFav = nullptr;
+    void SetFavoritesBar(TFavoritesBar* bar);
 
     TPageControl* PageControl1;
 
 private:
     QWidget* BuildTitleStrip();
     QWidget* BuildToolbar();
-    QWidget* BuildFavoritesBar();
 };

@@ -59,6 +59,7 @@ QToolButton { border: 1px solid transparent; border-radius: 3px; padding: 2px 4p
 QToolButton:hover { background: %5; border-color: %4; }
 QToolButton:pressed { background: %6; }
 QToolButton:disabled { color: #8a9099; }
+#bsSkinPanelFav QToolButton { padding: 2px 1px; }
 #bsSkinSpeedButtonClose:hover { background: #e04b3c; border-color: #c03a2c; }
 QMenuBar { background: transparent; color: #262b33; }
 QMenuBar::item { padding: 3px 8px; background: transparent; border-radius: 3px; }

@@ -36,6 +36,10 @@ struct TBrowserTab {
     QString iconFile;
     bool needsLayout = false;
     bool devToolsOpen = false;
+    // The page has shown only a stand-in title (its address, or nothing) so far; its
+    // history visit waits for the end of the load.
+    bool visitPending = false;
+    QString pendingVisitTitle;
     QPointer<QSplitter> splitter;
     QPointer<QWidget> devToolsView;
 

@@ -137,7 +137,7 @@ void TTabManager::OnTimerCloseTab2()
         m_history->AddVisit(visit);
     }
     if (m_closedTabs)
-        m_closedTabs->Refresh();
+        m_closedTabs->Refresh(address.isNull() ? QStringLiteral("") : address);
     OnPageChange();
     if (!m_closeQueue.isEmpty())
         m_timerCloseTab1.start();

@@ -16,15 +16,18 @@
 
 namespace {
 
-// The Chromium engine shows "host/path" until the page's own title arrives.
+// The Chromium engine shows the address, without "http://" and with its escapes decoded,
+// until the page's own title arrives.
 bool IsAddressTitle(const QString& title, const QString& address)
 {
     if (title == address)
         return true;
+    const auto decoded = [](const QString& text) { return QUrl::fromPercentEncoding(text.toUtf8()); };
     QString bare = QUrl(address).toString(QUrl::RemoveScheme);
     if (bare.startsWith(QLatin1String("//")))
         bare = bare.mid(2);
-    return title == bare;
+    const QString shown = decoded(title);
+    return title == bare || shown == decoded(bare) || shown == decoded(address);
 }
 
 } // namespace
@@ -93,14 +96,22 @@ void TTabManager::OnTitleChanged(TabView* view, const QString& title)
         Q_EMIT ShowAddress(address);
     }
     tab->iconFile = UserDataDir + FaviconFileName(address);
-    // Until a page has its own title the engine reports the address as title; the day's
-    // history row keeps the first title it gets, so that one is not recorded.
-    if (m_history && !address.isEmpty() && !IsAddressTitle(title, address)) {
-        THistoryInfo visit;
-        visit.site_name = title.isNull() ? QStringLiteral("") : title;
-        visit.site_url = address;
-        m_history->AddVisit(visit);
-    }
+    // Until a page has its own title the engine reports its address, or nothing, as the
+    // title; the day's history row keeps the first title it gets, so such a stand-in is
+    // written only when the load ends without a title of the page's own.
+    tab->visitPending = m_history && !address.isEmpty() && (trimmed.isEmpty() || IsAddressTitle(title, address));
+    tab->pendingVisitTitle = title;
+    if (m_history && !address.isEmpty() && !tab->visitPending)
+        RecordVisit(title, address);
+}
+
+void TTabManager::RecordVisit(const QString& title, const QString& address)
+{
+    THistoryInfo visit;
+    // Stored columns take no NULL: an unknown text is an empty one.
+    visit.site_name = title.isNull() ? QStringLiteral("") : title;
+    visit.site_url = address;
+    m_history->AddVisit(visit);
 }
 
 void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
@@ -113,6 +124,9 @@ void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
     const int index = m_pages->IndexOf(tab->tabSheet);
     if (index > 0 && index < kTabInfoCount && !address.isEmpty())
         (*m_info)[static_cast<size_t>(index)].address = address;
+    if (tab->visitPending && m_history && !address.isEmpty())
+        RecordVisit(tab->pendingVisitTitle, address);
+    tab->visitPending = false;
     Q_EMIT PageLoadFinished(tab, ok);
 }
 

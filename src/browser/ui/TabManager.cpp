@@ -373,7 +373,8 @@ QStringList TTabManager::OpenAddresses() const
     QStringList addresses;
     for (int i = 1; i < m_pages->PageCount() - 1 && i < kTabInfoCount; ++i) {
         const TTabInfo& info = (*m_info)[static_cast<size_t>(i)];
-        if (info.optionsMarker == 1)
+        // A position cleared by a close request belongs to a tab on its way out.
+        if (info.optionsMarker == 1 || info.pageIndex == 0)
             continue;
         QString address = info.address;
         if (address.isEmpty()) {

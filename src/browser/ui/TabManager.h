@@ -86,7 +86,7 @@ public:
     void LayoutTab(TBrowserTab* tab);
     void MarkAllForLayout();
     void UpdateTabWidths();
-    // Addresses of the open pages in page order, without the options page.
+    // Addresses of the open pages in page order, without the options page and tabs being closed.
     QStringList OpenAddresses() const;
     // The window is closing: every view and record goes.
     void ReleaseAll();
@@ -128,6 +128,7 @@ private:
     void OnUrlChanged(TabView* view, const QString& address);
     void OnTitleChanged(TabView* view, const QString& title);
     void OnLoadFinished(TabView* view, const QString& address, bool ok);
+    void RecordVisit(const QString& title, const QString& address);
     void OnCloseRequested(TabView* view);
     void DockDevTools(TBrowserTab* tab);
     void RememberEngine(const QString& address, int engine);
