@@ -16,11 +16,15 @@ class TBrowserTab;
 class TClickLabel;
 class TConfig;
 class TDomainKernel;
+class TDownloadQueue;
 class TFavorites;
+class TFinishSound;
+class TFormDownload;
 class TFrameBrowser2;
 class THistory;
 class TPageLog;
 class TTabManager;
+struct TDownloadInfo;
 
 // The browser's one top-level window: it draws its own frame, owns the stores and the tab
 // model for the whole run, runs the shortcuts, the boss key, full screen and the skins, and
@@ -59,6 +63,13 @@ public:
     void ApplySkin(int index, bool store);
     void RegisterBossKey();
     void ShowAddress(const QString& address);
+
+    // Downloads (FormMainDownloads.cpp). The queue exists from the second start-up phase
+    // until the window is released; the manager while it is open.
+    TDownloadQueue* DownloadQueue() const { return m_downloadQueue.get(); }
+    TFormDownload* DownloadManager() const;
+    TFinishSound* FinishSound() const { return m_finishSound; }
+    void ShowDownloadManagerWindow();
 
     QWidget* bsSkinPanelBottom = nullptr;
     TClickLabel* LabelAd = nullptr;
@@ -133,6 +144,14 @@ private:
     void LeaveFullScreen();
     void TakeOverFullScreen(TBrowserTab* tab);
     void ReturnFullScreenView();
+    // Downloads (FormMainDownloads.cpp). WM_NEW_DOWNLOAD carries a TDownloadInfo
+    // (PayloadEvent<TDownloadInfo>); WM_DOWNLOAD_FINISHED has no parameters.
+    void ConnectDownloads();
+    void CreateDownloadQueue();
+    void OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
+    void NewDownload(const TDownloadInfo& request);
+    void DownloadFinished();
+    void ReleaseDownloads();
 
     bool m_closing = false;
     bool m_released = false;
@@ -156,6 +175,9 @@ private:
     std::unique_ptr<THistory> m_history;
     std::unique_ptr<TFavorites> m_favorites;
     std::unique_ptr<TBossKey> m_bossKey;
+    std::unique_ptr<TDownloadQueue> m_downloadQueue;
+    QPointer<TFormDownload> m_downloadManager;
+    TFinishSound* m_finishSound = nullptr;
 
     TFrameBrowser2* m_frame = nullptr;
     TTabManager* m_tabs = nullptr;

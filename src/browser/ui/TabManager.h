@@ -101,6 +101,8 @@ Q_SIGNALS:
     void PageLoadFinished(TBrowserTab* tab, bool ok);
     // A pop-up tab became current (full screen hands the panel over).
     void PopupTabShown(TBrowserTab* tab);
+    // A page of either engine offered a file (TabView::DownloadRequested).
+    void DownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
 
 private:
     TTabSheet* NewSparePage();

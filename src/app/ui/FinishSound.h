@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSoundEffect;
+
+// The sound of a finished download, played without waiting for it. One effect lives as long
+// as its owner, so that a sound still playing is not cut off by its own release.
+class TFinishSound : public QObject {
+    Q_OBJECT
+public:
+    explicit TFinishSound(QObject* parent = nullptr);
+
+    // Returns at once. A missing or unreadable file and a missing audio device are written to
+    // the log the first time one of them happens and otherwise ignored.
+    void Play(const QString& path);
+
+    // How often a file was handed to the effect, and the last one.
+    int PlayCount() const { return m_plays; }
+    QString LastFile() const { return m_lastFile; }
+
+private:
+    void ReportOnce(const QString& message);
+
+    QSoundEffect* m_effect = nullptr;
+    int m_plays = 0;
+    QString m_lastFile;
+    bool m_reported = false;
+};
