@@ -2,6 +2,7 @@
 
 #include "common/Log.h"
 
+#include <QAudioDeviceInfo>
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QUrl>
@@ -13,12 +14,19 @@ TFinishSound::TFinishSound(QObject* parent)
 
 void TFinishSound::Play(const QString& path)
 {
+    m_lastFile = path;
+    ++m_requests;
     if (!QFileInfo(path).isFile()) {
         ReportOnce(QStringLiteral("The sound file is missing: ") + path);
         return;
     }
+    // Without a sound server the effect would wait for one for ever, saying nothing.
+    if (QAudioDeviceInfo::defaultOutputDevice().isNull()) {
+        ReportOnce(QStringLiteral("No audio output device; the sound is not played: ") + path);
+        return;
+    }
     if (!m_effect) {
-        // Made on first use: the audio back end is not touched by a run that never plays.
+        // Made on first use: a run that never plays loads no sound.
         m_effect = new QSoundEffect(this);
         connect(m_effect, &QSoundEffect::statusChanged, this, [this] {
             if (m_effect->status() == QSoundEffect::Error)
@@ -28,8 +36,6 @@ void TFinishSound::Play(const QString& path)
     const QUrl source = QUrl::fromLocalFile(path);
     if (m_effect->source() != source)
         m_effect->setSource(source);
-    m_lastFile = path;
-    ++m_plays;
     // Loading and playing go on in the background; a load that fails reports through the
     // status above.
     m_effect->play();

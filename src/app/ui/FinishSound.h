@@ -16,15 +16,15 @@ public:
     // the log the first time one of them happens and otherwise ignored.
     void Play(const QString& path);
 
-    // How often a file was handed to the effect, and the last one.
-    int PlayCount() const { return m_plays; }
+    // How often a sound was asked for (whether it could play or not), and the last file.
+    int Requests() const { return m_requests; }
     QString LastFile() const { return m_lastFile; }
 
 private:
     void ReportOnce(const QString& message);
 
     QSoundEffect* m_effect = nullptr;
-    int m_plays = 0;
+    int m_requests = 0;
     QString m_lastFile;
     bool m_reported = false;
 };

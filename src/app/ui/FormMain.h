@@ -1,11 +1,14 @@
 #pragma once
 
+#include "download/DownloadInfo.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -24,7 +27,6 @@ class TFrameBrowser2;
 class THistory;
 class TPageLog;
 class TTabManager;
-struct TDownloadInfo;
 
 // The browser's one top-level window: it draws its own frame, owns the stores and the tab
 // model for the whole run, runs the shortcuts, the boss key, full screen and the skins, and
@@ -178,6 +180,9 @@ private:
     std::unique_ptr<TDownloadQueue> m_downloadQueue;
     QPointer<TFormDownload> m_downloadManager;
     TFinishSound* m_finishSound = nullptr;
+    // Requests that arrived while the new-download dialog was open wait here for it.
+    std::vector<TDownloadInfo> m_waitingDownloads;
+    bool m_newDownloadOpen = false;
 
     TFrameBrowser2* m_frame = nullptr;
     TTabManager* m_tabs = nullptr;

@@ -89,15 +89,28 @@ void TFormMain::OnDownloadRequested(const QString& address, const QString& sugge
 
 void TFormMain::NewDownload(const TDownloadInfo& request)
 {
-    if (!m_downloadQueue)
+    // The dialog's own event loop delivers further requests while it is open: they wait for
+    // it instead of opening a dialog over it.
+    m_waitingDownloads.push_back(request);
+    if (m_newDownloadOpen)
         return;
-    // Requests wait behind an open dialog: one accepted meanwhile may have queued the same
-    // address, and starting it again would move its transfer to another file.
-    if (m_downloadQueue->DownloadExists(request.Url)) {
-        ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
-        return;
+    m_newDownloadOpen = true;
+    const QPointer<TFormMain> alive(this);
+    while (!m_waitingDownloads.empty() && !m_closing && m_downloadQueue) {
+        const TDownloadInfo next = m_waitingDownloads.front();
+        m_waitingDownloads.erase(m_waitingDownloads.begin());
+        // A request that waited may have been accepted meanwhile; starting it again would
+        // move its transfer to another file.
+        if (m_downloadQueue->DownloadExists(next.Url))
+            ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
+        else
+            RunNewDownloadFlow(this, *m_downloadQueue, *m_config, next, m_downloadManager);
+        // The window may have gone while the dialog was open.
+        if (!alive)
+            return;
     }
-    RunNewDownloadFlow(this, *m_downloadQueue, *m_config, request, m_downloadManager);
+    m_waitingDownloads.clear();
+    m_newDownloadOpen = false;
 }
 
 void TFormMain::DownloadFinished()
