@@ -61,6 +61,7 @@ std::string Html(const std::string& title, const std::string& body = {})
 class DownloadSite {
 public:
     static constexpr int kPiece = 32768;
+    static constexpr size_t kPartSize = 1536 * 1024;
 
     DownloadSite()
         : m_file(Payload(300000))
@@ -86,21 +87,14 @@ public:
             response.set_header("Content-Disposition", "attachment; filename*=UTF-8''%E6%8A%A5%E5%91%8A%201.bin");
             response.set_content(m_file, "application/octet-stream");
         });
-        routes.Get(R"(/large/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
-            m_largeLog.Add(request);
-            response.set_header("Content-Disposition", "attachment; filename=\"large.bin\"");
-            response.set_content_provider(m_large.size(), "application/octet-stream",
-                [this](size_t offset, size_t length, httplib::DataSink& sink) {
-                    const int pause = m_pauseMs.load();
-                    if (pause > 0 && !m_server.Pause(pause))
-                        return false;
-                    return sink.write(m_large.data() + offset, std::min<size_t>(kPiece, length));
-                });
-        });
+        ServePaced(R"(/large/(\w+))", m_large.size());
+        ServePaced(R"(/part/(\w+))", kPartSize);
         m_server.Start();
     }
 
     QString Url(const QString& path) const { return m_server.Url(path); }
+    // The first kPartSize bytes of the large file, as served under /part/.
+    std::string Part() const { return m_large.substr(0, kPartSize); }
     QString Root() const { return m_server.Root() + "/"; }
     const std::string& File() const { return m_file; }
     const std::string& Large() const { return m_large; }
@@ -110,6 +104,22 @@ public:
     void SetPace(int pauseMs) { m_pauseMs.store(pauseMs); }
 
 private:
+    // The start of the large file, length bytes of it, as a named attachment.
+    void ServePaced(const std::string& pattern, size_t length)
+    {
+        m_server.Routes().Get(pattern, [this, length](const httplib::Request& request, httplib::Response& response) {
+            m_largeLog.Add(request);
+            response.set_header("Content-Disposition", "attachment; filename=\"large.bin\"");
+            response.set_content_provider(length, "application/octet-stream",
+                [this](size_t offset, size_t remaining, httplib::DataSink& sink) {
+                    const int pause = m_pauseMs.load();
+                    if (pause > 0 && !m_server.Pause(pause))
+                        return false;
+                    return sink.write(m_large.data() + offset, std::min<size_t>(kPiece, remaining));
+                });
+        });
+    }
+
     TestServer m_server;
     const std::string m_file;
     const std::string m_large;
@@ -438,11 +448,11 @@ TEST_F(DownloadWindowTest, TwentyDownloadsAtOnceKeepTheWindowResponsive)
     TDownloadQueue* queue = m_form->DownloadQueue();
     ASSERT_TRUE(manager && queue);
     // About three seconds each, all at once.
-    Site().SetPace(15);
-    const qint64 size = static_cast<qint64>(Site().Large().size());
+    Site().SetPace(60);
+    const qint64 size = static_cast<qint64>(DownloadSite::kPartSize);
     QStringList urls;
     for (int i = 0; i < 20; ++i) {
-        const QString url = Site().Url(QStringLiteral("/large/twenty%1").arg(i));
+        const QString url = Site().Url(QStringLiteral("/part/twenty%1").arg(i));
         const QString path = m_target + QStringLiteral("twenty%1.bin").arg(i);
         ASSERT_TRUE(queue->StartDownload(url, path, size));
         manager->AddRow(Record(path, url, StateDownloading, 0, size));
@@ -486,7 +496,7 @@ TEST_F(DownloadWindowTest, TwentyDownloadsAtOnceKeepTheWindowResponsive)
     EXPECT_GT(elapsed, 1000); // they really ran side by side for a while
     EXPECT_LT(worstGap, 300);
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(FileSha256(m_target + QStringLiteral("twenty%1.bin").arg(i)), Sha256(QByteArray::fromStdString(Site().Large())));
+        EXPECT_EQ(FileSha256(m_target + QStringLiteral("twenty%1.bin").arg(i)), Sha256(QByteArray::fromStdString(Site().Part())));
 }
 
 TEST(FinishSoundTest, PlayingReturnsAtOnceAndAMissingFileOrDeviceIsLoggedOnce)

@@ -7,6 +7,12 @@
 #include <QSoundEffect>
 #include <QUrl>
 
+namespace {
+
+constexpr qint64 kDeviceRecheckMs = 10000;
+
+} // namespace
+
 TFinishSound::TFinishSound(QObject* parent)
     : QObject(parent)
 {
@@ -20,8 +26,13 @@ void TFinishSound::Play(const QString& path)
         ReportOnce(QStringLiteral("The sound file is missing: ") + path);
         return;
     }
-    // Without a sound server the effect would wait for one for ever, saying nothing.
-    if (QAudioDeviceInfo::defaultOutputDevice().isNull()) {
+    // Without a sound server the effect would wait for one for ever, saying nothing. Asking
+    // for the device costs a connection attempt: many downloads ending together ask once.
+    if (!m_deviceChecked.isValid() || m_deviceChecked.elapsed() > kDeviceRecheckMs) {
+        m_hasDevice = !QAudioDeviceInfo::defaultOutputDevice().isNull();
+        m_deviceChecked.start();
+    }
+    if (!m_hasDevice) {
         ReportOnce(QStringLiteral("No audio output device; the sound is not played: ") + path);
         return;
     }

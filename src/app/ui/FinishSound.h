@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -27,4 +28,6 @@ private:
     int m_requests = 0;
     QString m_lastFile;
     bool m_reported = false;
+    bool m_hasDevice = false;
+    QElapsedTimer m_deviceChecked;
 };
