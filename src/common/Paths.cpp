@@ -75,6 +75,11 @@ void InitSharedPaths(const QString& executablePath)
     const QFileInfo program(executablePath);
     const QString canonical = program.canonicalFilePath();
     AppDir = WithSlash(canonical.isEmpty() ? program.absolutePath() : QFileInfo(canonical).absolutePath());
+    // QUORVANE_APP_DIR, an absolute folder, stands in for the program folder: tests run the
+    // real program over their own copy of dat/ and res/.
+    const QString appDir = qEnvironmentVariable("QUORVANE_APP_DIR");
+    if (!appDir.isEmpty() && QDir::isAbsolutePath(appDir))
+        AppDir = WithSlash(QDir::cleanPath(appDir));
     UserDataDir = GetLocalAppDataDir() + QString::fromUtf8(ProductId) + QLatin1Char('/');
     TempDir = GetTempDir();
 }

@@ -10,8 +10,8 @@ extern QString UserDataDir;
 extern QString DownloadDir;
 extern QString TempDir;
 
-// Fills AppDir (the folder of the executable, links resolved), UserDataDir and TempDir.
-// Creates nothing.
+// Fills AppDir (the folder of the executable, links resolved, or QUORVANE_APP_DIR when that
+// holds an absolute folder), UserDataDir and TempDir. Creates nothing.
 void InitSharedPaths(const QString& executablePath);
 
 // Makes UserDataDir when it is missing; the browser keeps its favicon files there.

@@ -5,7 +5,7 @@
 #include "history/PageLog.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
-#include "support/ui/MainWindowFixture.h"
+#include "support/ui/MainWindowTest.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -4,7 +4,7 @@
 #include "favorites/Favorites.h"
 #include "favorites/ui/FavButton.h"
 #include "favorites/ui/FavoritesBar.h"
-#include "support/ui/MainWindowFixture.h"
+#include "support/ui/MainWindowTest.h"
 
 #include <QAction>
 #include <QJsonObject>

@@ -3,7 +3,7 @@
 #include "history/History.h"
 #include "history/PageLog.h"
 #include "support/TrickyTexts.h"
-#include "support/ui/MainWindowFixture.h"
+#include "support/ui/MainWindowTest.h"
 
 #include <QPushButton>
 

@@ -26,6 +26,7 @@ protected:
     ScopedEnv m_homeEnv { "HOME", m_home.path().toUtf8() };
     ScopedEnv m_config { "XDG_CONFIG_HOME", "" };
     ScopedEnv m_data { "XDG_DATA_HOME", "" };
+    ScopedEnv m_appDir { "QUORVANE_APP_DIR", "" };
 };
 
 TEST_F(PathsTest, XdgFoldersWithoutVariablesOrUserDirs)
@@ -77,6 +78,24 @@ TEST_F(PathsTest, AppDirOfALinkedProgramIsTheInstallationFolder)
     ASSERT_TRUE(QFile::link(Home() + "/install/QuorvaneBrowser", Home() + "/bin/quorvane"));
     InitSharedPaths(Home() + "/bin/quorvane");
     EXPECT_EQ(AppDir, QFileInfo(Home() + "/install").canonicalFilePath() + "/");
+}
+
+TEST_F(PathsTest, AnAbsoluteQuorvaneAppDirStandsInForTheProgramFolder)
+{
+    const struct {
+        QByteArray value;
+        QString appDir;
+    } cases[] = {
+        { "/srv/copy/./app", "/srv/copy/app/" },
+        { "/srv/copy/", "/srv/copy/" },
+        { "relative/app", "/opt/QuorvaneBrowser/" },
+    };
+    for (const auto& c : cases) {
+        ScopedEnv appDir("QUORVANE_APP_DIR", c.value);
+        InitSharedPaths("/opt/QuorvaneBrowser/QuorvaneBrowser");
+        EXPECT_EQ(AppDir, c.appDir) << c.value.constData();
+        EXPECT_EQ(UserDataDir, Home() + "/.local/share/QuorvaneBrowser/");
+    }
 }
 
 TEST_F(PathsTest, DefaultDownloadFolderIsCreated)

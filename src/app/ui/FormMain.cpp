@@ -11,6 +11,7 @@
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
 #include "common/Product.h"
+#include "download/DownloadQueue.h"
 #include "favorites/Favorites.h"
 #include "history/History.h"
 #include "history/PageLog.h"
@@ -89,8 +90,7 @@ void TFormMain::BuildStatusBar()
     };
     bsSkinSpeedButtonDownload = button("bsSkinSpeedButtonDownload", QStringLiteral("下载"));
     bsSkinSpeedButtonSpeed = button("bsSkinSpeedButtonSpeed", QStringLiteral("加速"));
-    // The download manager and clear-traces windows are not part of the program yet.
-    bsSkinSpeedButtonDownload->setEnabled(false);
+    // The clear-traces window is not part of the program yet.
     bsSkinSpeedButtonSpeed->setEnabled(false);
     LabelScale = new QLabel(QStringLiteral("100%"), bsSkinPanelBottom);
     LabelScale->setObjectName(QStringLiteral("LabelScale"));
@@ -172,6 +172,7 @@ void TFormMain::ConnectFrame()
     connect(m_tabs, &TTabManager::LastTabClosed, this, &QWidget::close, Qt::QueuedConnection);
     connect(m_tabs, &TTabManager::PageLoadFinished, this, &TFormMain::OnPageLoadFinished);
     connect(m_tabs, &TTabManager::PopupTabShown, this, &TFormMain::TakeOverFullScreen);
+    ConnectDownloads();
 }
 
 void TFormMain::paintEvent(QPaintEvent*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/FindInfo.h"
+#include "download/DownloadInfo.h"
 #include "service/SavedLogin.h"
 
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QLabel;
 class QListWidget;
@@ -28,8 +30,11 @@ struct ContextMenuData;
 class TClickLabel;
 class TConfig;
 class TDomainKernel;
+class TDownloadQueue;
 class TFavorites;
 class TFavoritesBar;
+class TFinishSound;
+class TFormDownload;
 class TFrameBrowser2;
 class THistory;
 class TPageLog;
@@ -74,6 +79,13 @@ public:
     void ApplySkin(int index, bool store);
     void RegisterBossKey();
     void ShowAddress(const QString& address);
+
+    // Downloads (FormMainDownloads.cpp). The queue exists from the second start-up phase
+    // until the window is released; the manager while it is open.
+    TDownloadQueue* DownloadQueue() const { return m_downloadQueue.get(); }
+    TFormDownload* DownloadManager() const;
+    TFinishSound* FinishSound() const { return m_finishSound; }
+    void ShowDownloadManagerWindow();
 
     QWidget* bsSkinPanelBottom = nullptr;
     TClickLabel* LabelAd = nullptr;
@@ -191,6 +203,14 @@ private:
     QString AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
                             const QString& suffix);
     void SaveImage(const QUrl& source);
+    // Downloads (FormMainDownloads.cpp). WM_NEW_DOWNLOAD carries a TDownloadInfo
+    // (PayloadEvent<TDownloadInfo>); WM_DOWNLOAD_FINISHED has no parameters.
+    void ConnectDownloads();
+    void CreateDownloadQueue();
+    void OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
+    void NewDownload(const TDownloadInfo& request);
+    void DownloadFinished();
+    void ReleaseDownloads();
 
     bool m_closing = false;
     bool m_released = false;
@@ -214,6 +234,12 @@ private:
     std::unique_ptr<THistory> m_history;
     std::unique_ptr<TFavorites> m_favorites;
     std::unique_ptr<TBossKey> m_bossKey;
+    std::unique_ptr<TDownloadQueue> m_downloadQueue;
+    QPointer<TFormDownload> m_downloadManager;
+    TFinishSound* m_finishSound = nullptr;
+    // Requests that arrived while the new-download dialog was open wait here for it.
+    std::vector<TDownloadInfo> m_waitingDownloads;
+    bool m_newDownloadOpen = false;
 
     TFrameBrowser2* m_frame = nullptr;
     TTabManager* m_tabs = nullptr;

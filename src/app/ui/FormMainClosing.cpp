@@ -4,6 +4,7 @@
 #include "browser/DomainKernel.h"
 #include "browser/ui/TabManager.h"
 #include "common/Log.h"
+#include "download/DownloadQueue.h"
 #include "favorites/Favorites.h"
 #include "history/History.h"
 #include "history/PageLog.h"
@@ -43,6 +44,7 @@ void TFormMain::ReleaseEverything()
             m_bossKey->Unregister();
         m_bossKey.reset();
         setAcceptDrops(false);
+        ReleaseDownloads();
         m_favorites.reset();
         m_history.reset();
         m_domainKernel.reset();

@@ -5,6 +5,7 @@
 #include "browser/ui/TabStrip.h"
 #include "common/Log.h"
 #include "common/Messages.h"
+#include "download/DownloadInfo.h"
 #include "favorites/ui/FavoritesBar.h"
 
 #include "app/ui/FrameBrowser2.h"
@@ -45,6 +46,13 @@ bool TFormMain::HandleMessage(QEvent* event)
         break;
     case WM_BOSS_KEY_CHANGED:
         RegisterBossKey();
+        break;
+    case WM_NEW_DOWNLOAD:
+        if (TDownloadInfo* request = static_cast<PayloadEvent<TDownloadInfo>*>(event)->Payload())
+            NewDownload(*request);
+        break;
+    case WM_DOWNLOAD_FINISHED:
+        DownloadFinished();
         break;
     case WM_FAVICON_READY:
         if (message->WParam() == 1)

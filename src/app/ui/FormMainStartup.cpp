@@ -17,6 +17,7 @@
 #include "common/Messages.h"
 #include "common/Paths.h"
 #include "common/Product.h"
+#include "download/DownloadFolder.h"
 #include "favorites/Favorites.h"
 #include "history/History.h"
 #include "history/PageLog.h"
@@ -78,8 +79,7 @@ void TFormMain::FormCreate()
 
     if (!TDb::Instance().Open(AppDir + QStringLiteral("dat/data.dat")))
         WriteLog(QStringLiteral("The database could not be opened: ") + AppDir + QStringLiteral("dat/data.dat"));
-    if (DownloadDir.isEmpty())
-        DownloadDir = DefaultDownloadDir();
+    ComputeDownloadDir();
     m_config->Load();
     QCoreApplication::postEvent(this, new MessageEvent(WM_STARTUP_CONTINUE));
     QCoreApplication::sendPostedEvents(this, EventType(WM_STARTUP_CONTINUE));
@@ -101,6 +101,7 @@ void TFormMain::StartupContinue()
     m_domainKernel = std::make_unique<TDomainKernel>(db);
     m_history = std::make_unique<THistory>(db);
     m_favorites = std::make_unique<TFavorites>(db);
+    CreateDownloadQueue();
     m_tabs->SetStores(m_domainKernel.get(), m_history.get());
 
     UpdateEngineIcon();

@@ -84,7 +84,7 @@ QAction* TMainMenu::Item(QMenu* menu, const char* name, const QString& caption, 
 void TMainMenu::DisableMissingWindows()
 {
     for (QAction* action : { NSave, NSaveImage, NPrint, NPrintPreview, NPageSetup, NFavoriteAdd, NFavoriteManage,
-                             NExportImport, NFind, NDownManage, NDeleteCache, NViewHistory, NDevelopTool,
+                             NExportImport, NFind, NDeleteCache, NViewHistory, NDevelopTool,
                              NInternetOption, About })
         action->setEnabled(false);
 }

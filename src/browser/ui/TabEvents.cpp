@@ -52,6 +52,7 @@ void TTabManager::AttachView(TabView* view)
         Q_EMIT StatusTextChanged(text);
     });
     connect(view, &TabView::CloseRequested, this, [this, view] { OnCloseRequested(view); });
+    connect(view, &TabView::DownloadRequested, this, &TTabManager::DownloadRequested);
     view->SetPopupHandler([this, view](const PopupRequest& request) { return OnPopupRequested(view, request); });
     Q_EMIT ViewAttached(view);
 }

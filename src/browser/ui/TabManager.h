@@ -112,6 +112,8 @@ Q_SIGNALS:
     void ViewAttached(TabView* view);
     // The tab now shows the other engine.
     void EngineSwitched(TBrowserTab* tab);
+    // A page of either engine offered a file (TabView::DownloadRequested).
+    void DownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
 
 private:
     TTabSheet* NewSparePage();

@@ -1,0 +1,129 @@
+#include "app/ui/FormMain.h"
+
+#include "app/ui/FinishSound.h"
+#include "app/ui/FrameBrowser2.h"
+#include "app/ui/MainMenu.h"
+#include "browser/ui/TabManager.h"
+#include "common/Messages.h"
+#include "common/Paths.h"
+#include "common/ui/MessageBox.h"
+#include "download/DownloadQueue.h"
+#include "download/SafeFileName.h"
+#include "download/ui/ManageDownload.h"
+#include "download/ui/NewDownloadFlow.h"
+#include "storage/Config.h"
+#include "storage/Db.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QToolButton>
+
+namespace {
+
+const char* const kAlreadyQueued = "文件已经在下载任务中！";
+
+// A modal dialog still open over the window runs its own event loop further down the stack,
+// where its caller holds it, often as a local object. Left among the window's children it
+// would be freed under that loop when the window goes; set apart and rejected, it ends as
+// cancelled and its caller frees it.
+void EndModalDialogs(QWidget* window)
+{
+    for (QDialog* dialog : window->findChildren<QDialog*>()) {
+        if (!dialog->isVisible() || dialog->windowModality() == Qt::NonModal)
+            continue;
+        dialog->setParent(nullptr);
+        dialog->reject();
+    }
+}
+
+} // namespace
+
+TFormDownload* TFormMain::DownloadManager() const
+{
+    return m_downloadManager;
+}
+
+void TFormMain::ConnectDownloads()
+{
+    m_finishSound = new TFinishSound(this);
+    connect(m_frame->MainMenu->NDownManage, &QAction::triggered, this, &TFormMain::ShowDownloadManagerWindow);
+    connect(bsSkinSpeedButtonDownload, &QToolButton::clicked, this, &TFormMain::ShowDownloadManagerWindow);
+    // Queued: the engine raises the request inside its own download callback, where no
+    // message box may run its event loop.
+    connect(m_tabs, &TTabManager::DownloadRequested, this, &TFormMain::OnDownloadRequested, Qt::QueuedConnection);
+}
+
+void TFormMain::CreateDownloadQueue()
+{
+    m_downloadQueue = std::make_unique<TDownloadQueue>(TDb::Instance(), this);
+    // A browser that was killed never set its running rows back to paused; no row may claim
+    // to be running before this run starts it.
+    m_downloadQueue->ResetActive();
+}
+
+void TFormMain::ShowDownloadManagerWindow()
+{
+    if (m_closing || !m_downloadQueue)
+        return;
+    ShowDownloadManager(m_downloadManager, *m_downloadQueue, *m_config, CertificationLookup(), this);
+}
+
+void TFormMain::OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes)
+{
+    if (m_closing || !m_downloadQueue)
+        return;
+    if (m_downloadQueue->DownloadExists(address)) {
+        ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
+        return;
+    }
+    auto request = std::make_unique<TDownloadInfo>();
+    request->FileName = SafeFileName(suggestedName);
+    request->Url = address;
+    request->Position = 0;
+    // The engines say -1 for a size they were not told.
+    request->TotalSize = qMax<qint64>(0, totalBytes);
+    request->State = StatePaused;
+    QCoreApplication::postEvent(this, new PayloadEvent<TDownloadInfo>(WM_NEW_DOWNLOAD, std::move(request)));
+}
+
+void TFormMain::NewDownload(const TDownloadInfo& request)
+{
+    // The dialog's own event loop delivers further requests while it is open: they wait for
+    // it instead of opening a dialog over it.
+    m_waitingDownloads.push_back(request);
+    if (m_newDownloadOpen)
+        return;
+    m_newDownloadOpen = true;
+    const QPointer<TFormMain> alive(this);
+    while (!m_waitingDownloads.empty() && !m_closing && m_downloadQueue) {
+        const TDownloadInfo next = m_waitingDownloads.front();
+        m_waitingDownloads.erase(m_waitingDownloads.begin());
+        // A request that waited may have been accepted meanwhile; starting it again would
+        // move its transfer to another file.
+        if (m_downloadQueue->DownloadExists(next.Url))
+            ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
+        else
+            RunNewDownloadFlow(this, *m_downloadQueue, *m_config, next, m_downloadManager);
+        // The window may have gone while the dialog was open.
+        if (!alive)
+            return;
+    }
+    m_waitingDownloads.clear();
+    m_newDownloadOpen = false;
+}
+
+void TFormMain::DownloadFinished()
+{
+    if (m_config && m_config->PlaySoundOnFinish && m_finishSound)
+        m_finishSound->Play(AppDir + QStringLiteral("res/finished.wav"));
+}
+
+void TFormMain::ReleaseDownloads()
+{
+    EndModalDialogs(this);
+    // The manager empties the queue's callbacks when it goes, so it goes first. The queue
+    // stops its workers and sets their rows back to paused.
+    delete m_downloadManager.data();
+    m_downloadQueue.reset();
+}
