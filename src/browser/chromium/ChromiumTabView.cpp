@@ -42,9 +42,9 @@ void ChromiumTabView::ConnectPage()
 {
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { Q_EMIT UrlChanged(url.toString()); });
     connect(m_page, &QWebEnginePage::titleChanged, this, &TabView::TitleChanged);
-    connect(m_page, &QWebEnginePage::loadStarted, this, &ChromiumTabView::OnLoadStarted);
-    connect(m_page, &QWebEnginePage::loadFinished, this, &ChromiumTabView::OnLoadFinished);
-    connect(m_page, &QWebEnginePage::linkHovered, this, &ChromiumTabView::OnLinkHovered);
+    connect(m_page, &QWebEnginePage::loadStarted, this, &ChromiumTabView::NoteLoadStarted);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &ChromiumTabView::NoteLoadFinished);
+    connect(m_page, &QWebEnginePage::linkHovered, this, &ChromiumTabView::NoteLinkHovered);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &TabView::CloseRequested);
     connect(m_page, &QWebEnginePage::authenticationRequired, this, &ChromiumTabView::OnAuthentication, Qt::DirectConnection);
     connect(m_page, &QWebEnginePage::proxyAuthenticationRequired, this,
@@ -96,34 +96,11 @@ QMenu* ChromiumTabView::CreateStandardContextMenu(QWidget* parent)
 QWebEnginePage* ChromiumTabView::CreatePopupPage()
 {
     PopupRequest request;
-    request.userLink = m_hoveredLink;
+    request.userLink = HoveredLink();
     request.openerIsPopup = m_popup;
     request.openerId = m_id;
     auto* popup = qobject_cast<ChromiumTabView*>(RequestPopup(request));
     return popup ? popup->Page() : nullptr;
-}
-
-void ChromiumTabView::OnLoadStarted()
-{
-    if (!m_loading) {
-        m_loading = true;
-        Q_EMIT LoadingChanged(true);
-    }
-}
-
-void ChromiumTabView::OnLoadFinished(bool ok)
-{
-    if (m_loading) {
-        m_loading = false;
-        Q_EMIT LoadingChanged(false);
-    }
-    Q_EMIT LoadFinished(Url(), ok);
-}
-
-void ChromiumTabView::OnLinkHovered(const QString& link)
-{
-    m_hoveredLink = link;
-    Q_EMIT StatusTextChanged(link);
 }
 
 void ChromiumTabView::OnContextMenu(const QPoint& pos)

@@ -29,7 +29,6 @@ public:
     bool IsPopup() const override { return m_popup; }
     QString Url() const override;
     QString Title() const override;
-    bool IsLoading() const override { return m_loading; }
 
     TabNavigation& Navigation() override;
     TabZoom& Zoom() override;
@@ -48,14 +47,11 @@ public:
 
     // Hooks of the page.
     QWebEnginePage* CreatePopupPage();
-    void OnMainFrameNavigation() { m_hoveredLink.clear(); }
+    void OnMainFrameNavigation() { ClearHoveredLink(); }
     bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
 
 private:
     void ConnectPage();
-    void OnLoadStarted();
-    void OnLoadFinished(bool ok);
-    void OnLinkHovered(const QString& link);
     void OnContextMenu(const QPoint& pos);
     void OnAuthentication(const QUrl& address, QAuthenticator* authenticator);
 
@@ -63,9 +59,6 @@ private:
     QPointer<ChromiumPage> m_page;
     const int m_id;
     const bool m_popup;
-    bool m_loading = false;
-    // The link under the pointer: a new window opened while it is set counts as the user's.
-    QString m_hoveredLink;
     QAction* m_printAction;
     QAction* m_viewSourceAction;
     std::unique_ptr<ChromiumNavigation> m_navigation;

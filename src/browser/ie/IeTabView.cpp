@@ -42,9 +42,9 @@ void IeTabView::ConnectPage()
     QWebFrame* frame = m_page->mainFrame();
     connect(frame, &QWebFrame::urlChanged, this, [this](const QUrl& url) { Q_EMIT UrlChanged(url.toString()); });
     connect(frame, &QWebFrame::titleChanged, this, &TabView::TitleChanged);
-    connect(frame, &QWebFrame::loadStarted, this, &IeTabView::OnLoadStarted);
-    connect(frame, &QWebFrame::loadFinished, this, &IeTabView::OnLoadFinished);
-    connect(m_page, &QWebPage::linkHovered, this, [this](const QString& link, const QString&, const QString&) { OnLinkHovered(link); });
+    connect(frame, &QWebFrame::loadStarted, this, &IeTabView::NoteLoadStarted);
+    connect(frame, &QWebFrame::loadFinished, this, &IeTabView::NoteLoadFinished);
+    connect(m_page, &QWebPage::linkHovered, this, [this](const QString& link, const QString&, const QString&) { NoteLinkHovered(link); });
     connect(m_page, &QWebPage::statusBarMessage, this, &TabView::StatusTextChanged);
     connect(m_page, &QWebPage::windowCloseRequested, this, &TabView::CloseRequested);
     connect(m_page, &QWebPage::unsupportedContent, this, &IeTabView::OnUnsupportedContent);
@@ -109,34 +109,11 @@ QWebPage* IeTabView::CreatePopupPage()
     // active element: the link under the pointer stands in for it.
     request.userLink = ActiveElementLink();
     if (request.userLink.isEmpty())
-        request.userLink = m_hoveredLink;
+        request.userLink = HoveredLink();
     request.openerIsPopup = m_popup;
     request.openerId = m_id;
     auto* popup = qobject_cast<IeTabView*>(RequestPopup(request));
     return popup ? popup->Page() : nullptr;
-}
-
-void IeTabView::OnLoadStarted()
-{
-    if (!m_loading) {
-        m_loading = true;
-        Q_EMIT LoadingChanged(true);
-    }
-}
-
-void IeTabView::OnLoadFinished(bool ok)
-{
-    if (m_loading) {
-        m_loading = false;
-        Q_EMIT LoadingChanged(false);
-    }
-    Q_EMIT LoadFinished(Url(), ok);
-}
-
-void IeTabView::OnLinkHovered(const QString& link)
-{
-    m_hoveredLink = link;
-    Q_EMIT StatusTextChanged(link);
 }
 
 void IeTabView::OnContextMenu(const QPoint& pos)

@@ -31,7 +31,6 @@ public:
     bool IsPopup() const override { return m_popup; }
     QString Url() const override;
     QString Title() const override;
-    bool IsLoading() const override { return m_loading; }
 
     TabNavigation& Navigation() override;
     TabZoom& Zoom() override;
@@ -54,9 +53,6 @@ public:
 
 private:
     void ConnectPage();
-    void OnLoadStarted();
-    void OnLoadFinished(bool ok);
-    void OnLinkHovered(const QString& link);
     void OnContextMenu(const QPoint& pos);
     void OnUnsupportedContent(QNetworkReply* reply);
     void OnDownloadRequested(const QNetworkRequest& request);
@@ -66,8 +62,6 @@ private:
     QPointer<IePage> m_page;
     const int m_id;
     const bool m_popup;
-    bool m_loading = false;
-    QString m_hoveredLink;
     QAction* m_printAction;
     QAction* m_viewSourceAction;
     std::unique_ptr<IeNavigation> m_navigation;

@@ -142,7 +142,7 @@ public:
 
     virtual QString Url() const = 0;
     virtual QString Title() const = 0;
-    virtual bool IsLoading() const = 0;
+    bool IsLoading() const { return m_loading; }
 
     virtual TabNavigation& Navigation() = 0;
     virtual TabZoom& Zoom() = 0;
@@ -186,6 +186,13 @@ Q_SIGNALS:
     void FocusRequested();
 
 protected:
+    // Loading and hovered-link bookkeeping shared by both engines: the engines report raw
+    // load starts, finishes and hovers; the signals come from here, once per change.
+    void NoteLoadStarted();
+    void NoteLoadFinished(bool ok);
+    void NoteLinkHovered(const QString& link);
+    void ClearHoveredLink() { m_hoveredLink.clear(); }
+    QString HoveredLink() const { return m_hoveredLink; }
     // A browser identifier unique among the views of both engines in this process.
     static int NextBrowserId();
     TabView* RequestPopup(const PopupRequest& request) { return m_popupHandler ? m_popupHandler(request) : nullptr; }
@@ -195,6 +202,9 @@ protected:
     }
 
 private:
+    bool m_loading = false;
+    // The link under the pointer: a new window opened while it is set counts as the user's.
+    QString m_hoveredLink;
     PopupHandler m_popupHandler;
     ScriptDialogHandler m_scriptDialogHandler;
 };
