@@ -6,6 +6,7 @@
 
 #include "app/ui/FormMain.h"
 #include "support/ScopedEnv.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +20,6 @@
 
 class TTabManager;
 
-// Runs the event loop (and the deletions a closed window leaves) until done or time-out.
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
 void Pump(int ms);
 
 class MainWindowFixture : public ::testing::Test {

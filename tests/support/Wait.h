@@ -1,0 +1,7 @@
+#pragma once
+
+#include <functional>
+
+// The one wait of every test: delivers events (and the deletions a closed window leaves)
+// until the condition holds; false when timeoutMs passed first.
+bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000);
