@@ -204,6 +204,11 @@ void THttpClient::SetReadTimeout(int ms)
     m_readTimeoutMs = ms;
 }
 
+void THttpClient::SetTotalTimeout(int ms)
+{
+    m_totalTimeoutMs = ms;
+}
+
 void THttpClient::SetUserAgent(const QByteArray& agent)
 {
     m_userAgent = agent;
@@ -315,6 +320,7 @@ THttpResult THttpClient::Perform(const QString& url, const QByteArray* postBody,
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(m_maxRedirects));
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(m_connectTimeoutMs));
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max(m_totalTimeoutMs, 0)));
     // Verification is never switched off; these state it against any changed default.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);

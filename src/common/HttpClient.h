@@ -60,6 +60,8 @@ public:
     void SetConnectTimeout(int ms);
     // Longest silence allowed once the request is sent; 0 waits for ever.
     void SetReadTimeout(int ms);
+    // Longest time the whole request may take, a trickling answer included; 0: no limit.
+    void SetTotalTimeout(int ms);
     void SetUserAgent(const QByteArray& agent);
     // Adds a request header; an existing header of that name is replaced.
     void SetHeader(const QByteArray& name, const QByteArray& value);
@@ -92,6 +94,7 @@ private:
     int m_maxRedirects = kDefaultMaxRedirects;
     int m_connectTimeoutMs = kDefaultConnectTimeoutMs;
     int m_readTimeoutMs = kDefaultReadTimeoutMs;
+    int m_totalTimeoutMs = 0;
     QByteArray m_userAgent;
     THttpHeaders m_headers;
     QString m_extraCaFile;

@@ -99,6 +99,11 @@ void TestServer::Start()
     // The socket already listens, so requests made before the loop runs wait in its queue.
     if (!m_thread.joinable())
         m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // A stop() that comes before the loop has begun is lost and the loop never ends, so a
+    // test that makes no request would hang in the destructor.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_server->is_running() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void TestServer::Stop()
