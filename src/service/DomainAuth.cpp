@@ -15,3 +15,24 @@ TDomainAuth::Answer TDomainAuth::Lookup(const QString& address, QString* display
         return NotCertified;
     return Unknown;
 }
+
+TBadgeState TDomainAuth::Badge(const QString& address) const
+{
+    TBadgeState state;
+    QString name;
+    const Answer answer = Lookup(address, &name);
+    state.Safe = answer == Certified;
+    state.Danger = answer == NotCertified;
+    if (state.Safe)
+        state.DisplayName = name;
+    return state;
+}
+
+TDomainAuth::Mark TDomainAuth::DownloadMark(const QString& url) const
+{
+    switch (Lookup(url)) {
+    case Certified: return Mark::Safe;
+    case NotCertified: return Mark::UnSafe;
+    default: return Mark::None;
+    }
+}
