@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Start-up time and memory of the browser. Prints figures; it is not a test.
 #
-#   bash bench/startup_bench.sh [build folder, default build]
+#   bash bench/startup_bench.sh [build folder, default build] [--update]
+#
+# With --update it instead starts the browser three times with one tab, each with another
+# update root (QUORVANE_UPDATE_ROOT): one that answers at once with the browser's own
+# version, one that accepts the connection and never answers, and one where nothing listens.
+# The update check runs in the background, so the three times should agree within noise.
+# (The figures only mean something once the main window starts the update check.)
 #
 # Serves a small page with python3's http.server on 127.0.0.1, copies the program folder
 # (executable, dat/, res/) to a scratch folder with HomePage emptied, and starts the browser
@@ -14,16 +20,25 @@
 # with 10 tabs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build}"
+build="build"
+mode="default"
+for arg in "$@"; do
+  case "$arg" in
+    --update) mode="update" ;;
+    *) build="$arg" ;;
+  esac
+done
 browser="$build/bin/QuorvaneBrowser"
 [ -x "$browser" ] || { echo "Build the browser first: $browser is missing" >&2; exit 1; }
 
 scratch="$(mktemp -d /tmp/qb-bench.XXXXXX)"
 server_pid=""
+silent_pid=""
 browser_pid=""
 cleanup() {
   [ -n "$browser_pid" ] && kill "$browser_pid" 2>/dev/null || true
   [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  [ -n "$silent_pid" ] && kill "$silent_pid" 2>/dev/null || true
   wait 2>/dev/null || true
   rm -rf "$scratch"
 }
@@ -35,6 +50,8 @@ cat > "$scratch/site/index.html" <<'HTML'
 <!doctype html><html><head><meta charset="utf-8"><title>基准页面</title></head>
 <body><h1>Quorvane浏览器</h1><p>A small local page for the start-up benchmark.</p></body></html>
 HTML
+mkdir -p "$scratch/site/same"
+printf '{"Version":"1.0.0.0","Info":""}' > "$scratch/site/same/ver.html"
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()')
 python3 -m http.server "$port" --bind 127.0.0.1 --directory "$scratch/site" >/dev/null 2>&1 &
 server_pid=$!
@@ -43,6 +60,8 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 page="http://127.0.0.1:$port/index.html"
+# Never reach outside: by default the update manifest comes from the local site.
+update_root="http://127.0.0.1:$port/same/"
 
 cp "$browser" "$scratch/app/"
 cp -r "$build/bin/dat" "$build/bin/res" "$scratch/app/"
@@ -77,7 +96,7 @@ run() {
   rm -f "$ready"
   local start end
   start=$(date +%s%N)
-  QUORVANE_READY_FILE="$ready" QUORVANE_EXTRA_TABS="$extra" \
+  QUORVANE_READY_FILE="$ready" QUORVANE_EXTRA_TABS="$extra" QUORVANE_UPDATE_ROOT="$update_root" \
     xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp" "$scratch/app/QuorvaneBrowser" "$page" >"$scratch/log-$tabs" 2>&1 &
   local wrapper=$!
   browser_pid=$wrapper
@@ -101,6 +120,40 @@ run() {
   wait "$wrapper" 2>/dev/null || true
   browser_pid=""
 }
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+}
+
+if [ "$mode" = "update" ]; then
+  echo "Quorvane浏览器 start-up with a dead update server ($(nproc) cores)"
+  silent_port=$(free_port)
+  # Accepts connections and never answers; ends by itself after ten minutes.
+  python3 - "$silent_port" <<'PY' &
+import socket, sys, time
+s = socket.socket()
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1])))
+s.listen(16)
+s.settimeout(600)
+held = []
+end = time.time() + 600
+try:
+    while time.time() < end:
+        held.append(s.accept()[0])
+except OSError:
+    pass
+PY
+  silent_pid=$!
+  run 1 "1 tab (cold)" >/dev/null || true
+  update_root="http://127.0.0.1:$port/same/"
+  run 1 "update answers"
+  update_root="http://127.0.0.1:$silent_port/"
+  run 1 "update never answers"
+  update_root="http://127.0.0.1:$(free_port)/"
+  run 1 "update unreachable"
+  exit 0
+fi
 
 echo "Quorvane浏览器 start-up benchmark ($(nproc) cores)"
 run 1 "1 tab (cold)"
