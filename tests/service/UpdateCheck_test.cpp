@@ -1,6 +1,7 @@
 #include "service/UpdateCheck.h"
 
 #include "support/CoreApp.h"
+#include "support/ScopedEnv.h"
 #include "support/TestServer.h"
 
 #include <QDir>
@@ -176,6 +177,27 @@ TEST_F(UpdateServerTest, ADeadServerNeitherBlocksTheCallerNorRunsUnbounded)
         EXPECT_FALSE(run.offer.has_value());
         EXPECT_LT(run.totalMs, 6000);
     }
+}
+
+TEST(UpdateCheckTls, AnUnverifiedCertificateMakesNoOffer)
+{
+    TestServer server(TestServer::Scheme::Https);
+    server.Routes().Get("/ver.html", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content(R"({"Version":"2.0"})", "text/html");
+    });
+    server.Start();
+    const QString root = QStringLiteral("https://127.0.0.1:%1/").arg(server.Port());
+    {
+        ScopedEnv noCa("QUORVANE_EXTRA_CA", "");
+        ::testing::internal::CaptureStderr();
+        const CheckRun run = RunCheck(root);
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(run.finished);
+        EXPECT_FALSE(run.offer.has_value());
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+    ScopedEnv ca("QUORVANE_EXTRA_CA", TestCa::Instance().CaFile().toUtf8());
+    EXPECT_TRUE(RunCheck(root).offer.has_value());
 }
 
 TEST_F(UpdateServerTest, DeletingARunningCheckReturnsAtOnce)
