@@ -33,6 +33,11 @@ TFormImportExportFav* TFormImportExportFav::Open(TFavorites& store, QObject* mai
     if (g_instance && !g_instance->IsImporting()) {
         g_instance->m_store = &store;
         g_instance->m_mainWindow = mainWindow;
+        // Opened again from the modal organiser, it must be that window's child to be usable.
+        if (g_instance->parentWidget() != parent) {
+            g_instance->hide();
+            g_instance->setParent(parent, g_instance->windowFlags());
+        }
     } else if (g_instance) {
         g_instance->m_mainWindow = mainWindow;
     } else {
