@@ -82,9 +82,10 @@ T* Named(T* widget, const char* name, const QString& accessible)
     return widget;
 }
 
+// Shown only: the folder is made when a download needs it.
 QString BuiltInDownloadFolder()
 {
-    return DownloadDir.isEmpty() ? DefaultDownloadDir() : DownloadDir;
+    return DownloadDir.isEmpty() ? GetXdgDownloadDir() + QStringLiteral("Quorvane浏览器下载/") : DownloadDir;
 }
 
 } // namespace
