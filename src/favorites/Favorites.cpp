@@ -99,9 +99,12 @@ bool TFavorites::ImportBookmarks(const TBookmarkDocument& document, const Import
 {
     if (added)
         *added = 0;
+    // Only the database from here on: an import running on a worker does not depend on
+    // this object living until it ends.
+    TDb& db = m_db;
     // One read of the stored addresses instead of one query per anchor; the same exact,
     // case-sensitive match as ExistsUrl.
-    auto stored = m_db.Query(QStringLiteral("SELECT fav_url FROM qb_fav"));
+    auto stored = db.Query(QStringLiteral("SELECT fav_url FROM qb_fav"));
     if (!stored)
         return false;
     QSet<QString> known;
@@ -129,12 +132,12 @@ bool TFavorites::ImportBookmarks(const TBookmarkDocument& document, const Import
     for (int first = 0; first < total; first += kBatch) {
         const int count = std::min(kBatch, total - first);
         const std::vector<SqlStatement> batch(rows.begin() + first, rows.begin() + first + count);
-        if (m_db.ExecuteBatch(batch)) {
+        if (db.ExecuteBatch(batch)) {
             storedRows += count;
         } else {
             // A row that cannot be stored is skipped; the others of its batch still are.
             for (const SqlStatement& row : batch)
-                storedRows += m_db.Execute(row.sql, row.values) ? 1 : 0;
+                storedRows += db.Execute(row.sql, row.values) ? 1 : 0;
         }
         done += count;
         if (added)
