@@ -138,6 +138,30 @@ TEST_F(ImportExportWindowTest, ExportAddsTheExtensionAndReportsSuccess)
     EXPECT_TRUE(WaitFor([] { return TFormImportExportFav::Instance() == nullptr; }, 5000));
 }
 
+TEST_F(ImportExportWindowTest, ExportNeverReplacesAFileUnasked)
+{
+    ASSERT_TRUE(m_favorites.Add(QStringLiteral("a"), QStringLiteral("https://a.example.com/")));
+    const QString path = Write("existing.html", "keep me");
+    TFormImportExportFav* window = TFormImportExportFav::Open(m_favorites, &m_mainWindow);
+    bool asked = false;
+    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
+        // The question comes up inside accept(); say no, then give up on the dialog.
+        AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+            asked = true;
+            box->button(QMessageBox::No)->click();
+        });
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+        dialog->reject();
+    });
+    window->bsSkinButtonExport->click();
+    EXPECT_TRUE(asked);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "keep me");
+    EXPECT_EQ(TFormImportExportFav::Instance(), window);
+}
+
 TEST_F(ImportExportWindowTest, ImportStoresTheFileAndRefreshesTheBar)
 {
     const QString path = Write("bookmarks.htm",
