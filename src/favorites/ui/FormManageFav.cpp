@@ -65,7 +65,7 @@ TFormManageFav::TFormManageFav(TFavorites& store, const QVector<QPixmap>& images
     ListViewFav->setIconSize(QSize(18, 18));
     ListViewFav->header()->setStretchLastSection(false);
     ListViewFav->setColumnWidth(ColumnName, 300);
-    ListViewFav->setColumnWidth(ColumnUrl, 460);
+    ListViewFav->header()->setSectionResizeMode(ColumnUrl, QHeaderView::Stretch);
     ListViewFav->setColumnHidden(ColumnId, true);
 
     auto* layout = new QVBoxLayout(this);
