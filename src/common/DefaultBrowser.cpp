@@ -154,3 +154,11 @@ void SetAsDefaultBrowser(const QString& programPath)
     file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
     file.commit();
 }
+
+bool CheckDefaultBrowser(bool enabled, const QString& programPath)
+{
+    if (!enabled || GetDefaultBrowserProgId() == QLatin1String(ProductId))
+        return false;
+    SetAsDefaultBrowser(programPath);
+    return true;
+}

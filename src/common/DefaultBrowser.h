@@ -13,3 +13,7 @@ QString GetDefaultBrowserProgId();
 // the handler of http and https links, keeping every other line of mimeapps.list. Failures
 // are skipped silently.
 void SetAsDefaultBrowser(const QString& programPath);
+
+// The start-up check of the "是否默认浏览器" setting: when it is on and another program (or
+// none) handles http links, makes this program the default browser. True when it did.
+bool CheckDefaultBrowser(bool enabled, const QString& programPath);

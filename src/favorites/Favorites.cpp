@@ -1,6 +1,13 @@
 #include "favorites/Favorites.h"
 
+#include "favorites/Bookmarks.h"
 #include "storage/Db.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
+
+#include <algorithm>
 
 TFavorites::TFavorites(TDb& db)
     : m_db(db)
@@ -70,4 +77,73 @@ bool TFavorites::Reorder(const QStringList& idsInOrder)
     for (int i = 0; i < idsInOrder.size(); ++i)
         batch.push_back({ QStringLiteral("UPDATE qb_fav SET ranking = ? WHERE id = ?"), { i + 1, idsInOrder.at(i) } });
     return m_db.ExecuteBatch(batch);
+}
+
+bool TFavorites::ExportBookmarks(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).isSymLink())
+        return false;
+    Load();
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = BookmarkFileText(m_list);
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool TFavorites::ImportBookmarks(const TBookmarkDocument& document, const ImportProgress& progress, int* added)
+{
+    if (added)
+        *added = 0;
+    // Only the database from here on: an import running on a worker does not depend on
+    // this object living until it ends.
+    TDb& db = m_db;
+    // One read of the stored addresses instead of one query per anchor; the same exact,
+    // case-sensitive match as ExistsUrl.
+    auto stored = db.Query(QStringLiteral("SELECT fav_url FROM qb_fav"));
+    if (!stored)
+        return false;
+    QSet<QString> known;
+    known.reserve(stored->RowCount() + document.anchors.size());
+    for (; !stored->Eof(); stored->Next())
+        known.insert(stored->Text(QStringLiteral("fav_url")));
+    stored.reset();
+
+    const QString insert = QStringLiteral("INSERT INTO qb_fav (fav_name, fav_url, ranking) VALUES (?, ?, ?)");
+    std::vector<SqlStatement> rows;
+    for (const TBookmarkEntry& entry : document.anchors) {
+        if (known.contains(entry.url))
+            continue;
+        known.insert(entry.url);
+        rows.push_back({ insert, { entry.name, entry.url, entry.ranking } });
+    }
+
+    const int total = static_cast<int>(rows.size());
+    int done = 0;
+    int storedRows = 0;
+    if (progress && !progress(0, total))
+        return false;
+    // Batches keep the database lock short, so the window's own queries are not held up.
+    constexpr int kBatch = 1000;
+    for (int first = 0; first < total; first += kBatch) {
+        const int count = std::min(kBatch, total - first);
+        const std::vector<SqlStatement> batch(rows.begin() + first, rows.begin() + first + count);
+        if (db.ExecuteBatch(batch)) {
+            storedRows += count;
+        } else {
+            // A row that cannot be stored is skipped; the others of its batch still are.
+            for (const SqlStatement& row : batch)
+                storedRows += db.Execute(row.sql, row.values) ? 1 : 0;
+        }
+        done += count;
+        if (added)
+            *added = storedRows;
+        if (progress && !progress(done, total))
+            return false;
+    }
+    return true;
 }

@@ -4,7 +4,10 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 class TDb;
+struct TBookmarkDocument;
 
 // One favorite. id and ranking travel as decimal text; image_index is the icon in the main
 // window's favorites image list and is not stored.
@@ -45,6 +48,19 @@ public:
     bool ExistsUrl(const QString& url);
     // Rankings 1, 2, 3 ... for the ids in their new order, all written or none.
     bool Reorder(const QStringList& idsInOrder);
+
+    // Loads the list again and writes it to a bookmark file (UTF-8). Refuses a symbolic
+    // link; the file is replaced only once the new one is complete.
+    bool ExportBookmarks(const QString& path);
+
+    // Called after each batch with the rows stored so far and the rows to store; false
+    // stops the import (the rows already stored stay).
+    using ImportProgress = std::function<bool(int done, int total)>;
+    // Stores every anchor of the document whose address is not stored yet, in document
+    // order, in a few transactions. Touches only the database, never the list, so it may
+    // run on a worker thread while the window stays responsive. added, when given,
+    // receives the number of new rows.
+    bool ImportBookmarks(const TBookmarkDocument& document, const ImportProgress& progress = {}, int* added = nullptr);
 
 private:
     TDb& m_db;
