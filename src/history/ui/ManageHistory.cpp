@@ -70,10 +70,7 @@ TFormManageHistory::TFormManageHistory(THistory& history, QWidget* parent, Clock
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setIconSize(QSize(16, 16));
     m_list->setHeaderHidden(true);
-    m_list->setColumnWidth(THistoryListModel::ColumnTime, 120);
-    m_list->setColumnWidth(THistoryListModel::ColumnTitle, 540);
-    m_list->setColumnWidth(THistoryListModel::ColumnUrl, 340);
-    m_list->setColumnHidden(THistoryListModel::ColumnId, true);
+    SetColumnWidths();
     layout->addWidget(m_list, 1);
 
     m_loadingPanel = new TBusyIndicator(this);
@@ -92,6 +89,16 @@ TFormManageHistory::~TFormManageHistory()
 {
     if (m_worker)
         m_worker->wait();
+}
+
+void TFormManageHistory::SetColumnWidths()
+{
+    // 120 pixels, or what icon and time text need in the font in use.
+    const int timeWidth = m_list->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00")) + 36;
+    m_list->setColumnWidth(THistoryListModel::ColumnTime, qMax(120, timeWidth));
+    m_list->setColumnWidth(THistoryListModel::ColumnTitle, 540);
+    m_list->setColumnWidth(THistoryListModel::ColumnUrl, 340);
+    m_list->setColumnHidden(THistoryListModel::ColumnId, true);
 }
 
 bool TFormManageHistory::eventFilter(QObject* watched, QEvent* event)
@@ -188,6 +195,8 @@ void TFormManageHistory::ApplyPage(const THistoryWindow& window, const THistoryL
 {
     if (!rows.isEmpty()) {
         m_model->SetRows(rows);
+        // A reset of the model gives the header its default widths again.
+        SetColumnWidths();
         m_window = window;
     }
     m_loadingPanel->Stop();

@@ -58,6 +58,7 @@ private:
     void SetPagingEnabled(bool enabled);
     void ListDoubleClick(const QModelIndex& index);
     void PlaceLoading();
+    void SetColumnWidths();
 
     THistory& m_history;
     Clock m_clock;
