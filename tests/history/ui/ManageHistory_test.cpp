@@ -1,5 +1,6 @@
 #include "history/ui/ManageHistory.h"
 
+#include "common/Paths.h"
 #include "common/Text.h"
 #include "history/History.h"
 #include "history/HistoryPaging.h"
@@ -12,6 +13,9 @@
 #include "../../download/ui/ModalAnswer.h"
 
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QToolButton>
@@ -154,6 +158,32 @@ TEST_F(ManageHistoryTest, OpensDeletesAndClears)
     EXPECT_EQ("确定要全部删除吗？", asked);
     EXPECT_EQ(0, form->Model()->rowCount());
     EXPECT_TRUE(m_history->ListRange(0, base + 10).isEmpty());
+}
+
+// Rows of one address share one icon; an address without an icon file shows the default one.
+TEST_F(ManageHistoryTest, RowsOfOneAddressShareOneIcon)
+{
+    QTemporaryDir icons;
+    const QString saved = UserDataDir;
+    UserDataDir = icons.path() + "/";
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    ASSERT_TRUE(picture.save(UserDataDir + FaviconFileName("http://icon.test/"), "PNG"));
+    THistoryListModel model;
+    THistoryList rows;
+    for (const char* url : { "http://icon.test/", "http://plain.test/", "http://icon.test/" }) {
+        THistoryInfo row;
+        row.site_url = url;
+        rows << row;
+    }
+    model.SetRows(rows);
+    auto icon = [&](int row) { return model.index(row, 0).data(Qt::DecorationRole).value<QIcon>(); };
+    const QImage first = icon(0).pixmap(16, 16).toImage();
+    EXPECT_EQ(QColor(Qt::green).rgb(), first.pixel(8, 8));
+    EXPECT_EQ(icon(0).cacheKey(), icon(2).cacheKey());
+    EXPECT_NE(icon(0).cacheKey(), icon(1).cacheKey());
+    EXPECT_EQ(2, model.CachedIcons());
+    UserDataDir = saved;
 }
 
 // Measures how long paging takes and the longest pause of the interface thread meanwhile.
