@@ -84,6 +84,9 @@ void TestServer::Bind()
 {
     if (!m_server->is_valid())
         throw std::runtime_error("test server cannot be set up");
+    // One request per connection: an idle kept-alive connection would hold Stop() for the
+    // whole keep-alive timeout (5 s) while its worker waits for a next request.
+    m_server->set_keep_alive_max_count(1);
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("test server found no free port");

@@ -7,6 +7,7 @@
 #include <QAuthenticator>
 #include <QMenu>
 #include <QWebEngineContextMenuData>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -29,6 +30,7 @@ ChromiumTabView::ChromiumTabView(QWidget* parent, const TabViewOptions& options)
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     ConnectPage();
+    WatchUserInput(m_view);
     connect(m_printAction, &QAction::triggered, this, [this] { m_printing->Print(m_view); });
 }
 
@@ -96,11 +98,36 @@ QMenu* ChromiumTabView::CreateStandardContextMenu(QWidget* parent)
 QWebEnginePage* ChromiumTabView::CreatePopupPage()
 {
     PopupRequest request;
-    request.userLink = HoveredLink();
+    request.userLink = UserLink();
     request.openerIsPopup = m_popup;
     request.openerId = m_id;
     auto* popup = qobject_cast<ChromiumTabView*>(RequestPopup(request));
-    return popup ? popup->Page() : nullptr;
+    if (!popup)
+        return nullptr;
+    // One press opens one window.
+    ForgetPressedLink();
+    return popup->Page();
+}
+
+QPointF ChromiumTabView::PagePoint(const QPoint& widgetPos) const
+{
+    // The engine's zoom scales CSS pixels; widget pixels are the device-independent ones.
+    const double zoom = m_page ? m_page->zoomFactor() : 1.0;
+    return QPointF(widgetPos) / (zoom > 0 ? zoom : 1.0);
+}
+
+void ChromiumTabView::RunOwnScript(const QString& script, std::function<void(const QVariant& result)> done)
+{
+    if (!m_page) {
+        if (done)
+            done(QVariant());
+        return;
+    }
+    // A world of its own: the page's scripts cannot change what it reads.
+    m_page->runJavaScript(script, QWebEngineScript::ApplicationWorld, [done = std::move(done)](const QVariant& result) {
+        if (done)
+            done(result);
+    });
 }
 
 void ChromiumTabView::OnContextMenu(const QPoint& pos)

@@ -50,6 +50,10 @@ public:
     void OnMainFrameNavigation() { ClearHoveredLink(); }
     bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
 
+protected:
+    QPointF PagePoint(const QPoint& widgetPos) const override;
+    void RunOwnScript(const QString& script, std::function<void(const QVariant& result)> done) override;
+
 private:
     void ConnectPage();
     void OnContextMenu(const QPoint& pos);

@@ -29,6 +29,7 @@ IeTabView::IeTabView(QWidget* parent, const TabViewOptions& options)
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     ConnectPage();
+    WatchUserInput(m_view);
     connect(m_printAction, &QAction::triggered, this, [this] { m_printing->Print(m_view); });
 }
 
@@ -106,14 +107,24 @@ QWebPage* IeTabView::CreatePopupPage()
 {
     PopupRequest request;
     // WebKit does not focus a link on a mouse click, so a clicked target link is not the
-    // active element: the link under the pointer stands in for it.
+    // active element: the link under the last press (or the pointer) stands in for it.
     request.userLink = ActiveElementLink();
     if (request.userLink.isEmpty())
-        request.userLink = HoveredLink();
+        request.userLink = UserLink();
     request.openerIsPopup = m_popup;
     request.openerId = m_id;
     auto* popup = qobject_cast<IeTabView*>(RequestPopup(request));
-    return popup ? popup->Page() : nullptr;
+    if (!popup)
+        return nullptr;
+    // One press opens one window.
+    ForgetPressedLink();
+    return popup->Page();
+}
+
+QPointF IeTabView::PagePoint(const QPoint& widgetPos) const
+{
+    const double zoom = m_page ? m_page->mainFrame()->zoomFactor() : 1.0;
+    return QPointF(widgetPos) / (zoom > 0 ? zoom : 1.0);
 }
 
 void IeTabView::OnContextMenu(const QPoint& pos)

@@ -51,6 +51,9 @@ public:
     QWebPage* CreatePopupPage();
     bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
 
+protected:
+    QPointF PagePoint(const QPoint& widgetPos) const override;
+
 private:
     void ConnectPage();
     void OnContextMenu(const QPoint& pos);

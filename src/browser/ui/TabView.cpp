@@ -1,6 +1,41 @@
 #include "browser/ui/TabView.h"
 
+#include <QChildEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
 #include <atomic>
+
+namespace {
+
+// Walks up from the element that %1 gives to the nearest link with an address and returns
+// that address (resolved against the document), or "".
+const char* const kNearestLinkScript =
+    "(function(){try{"
+    "for(var e=%1;e;e=e.parentNode){"
+    "var t=(e.nodeName||'').toLowerCase();"
+    "if((t=='a'||t=='area')&&e.getAttribute&&e.getAttribute('href')!==null&&typeof e.href=='string')return e.href;"
+    "}}catch(err){}return '';})()";
+
+// The element under a point of the view, looked up inside the frames of the page's own origin.
+const char* const kElementAtScript =
+    "(function(x,y){var d=document,e=d.elementFromPoint(x,y);"
+    "while(e&&/^i?frame$/i.test(e.nodeName)){"
+    "var c=null;try{c=e.contentDocument;}catch(err){}"
+    "if(!c)break;"
+    "var r=e.getBoundingClientRect();x-=r.left+e.clientLeft;y-=r.top+e.clientTop;"
+    "d=c;e=d.elementFromPoint(x,y);}"
+    "return e;})(%1,%2)";
+
+// The focused element, followed into the frames of the page's own origin.
+const char* const kFocusedElementScript =
+    "(function(){var e=document.activeElement,c;"
+    "while(e&&(c=e.contentDocument)&&c.activeElement)e=c.activeElement;"
+    "return e;})()";
+
+} // namespace
 
 int TabView::NextBrowserId()
 {
@@ -10,6 +45,8 @@ int TabView::NextBrowserId()
 
 void TabView::NoteLoadStarted()
 {
+    // A press before this load belongs to the page that is going away.
+    ForgetPressedLink();
     if (!m_loading) {
         m_loading = true;
         Q_EMIT LoadingChanged(true);
@@ -29,4 +66,75 @@ void TabView::NoteLinkHovered(const QString& link)
 {
     m_hoveredLink = link;
     Q_EMIT StatusTextChanged(link);
+}
+
+void TabView::WatchUserInput(QWidget* widget)
+{
+    if (!widget)
+        return;
+    widget->installEventFilter(this);
+    for (QObject* child : widget->children()) {
+        if (child->isWidgetType())
+            WatchUserInput(static_cast<QWidget*>(child));
+    }
+}
+
+void TabView::ForgetPressedLink()
+{
+    ++m_pressSerial;
+    m_pressedLink.clear();
+}
+
+void TabView::RunOwnScript(const QString& script, std::function<void(const QVariant& result)> done)
+{
+    Source().RunScript(script, std::move(done));
+}
+
+bool TabView::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ChildAdded: {
+        // The Chromium engine draws into a child widget that it creates (and replaces) later.
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        QWidget* view = Widget();
+        if (!view || !watched->isWidgetType() || (mouse->button() != Qt::LeftButton && mouse->button() != Qt::MiddleButton))
+            break;
+        auto* widget = static_cast<QWidget*>(watched);
+        const QPoint pos = widget == view ? mouse->pos()
+            : view->isAncestorOf(widget)  ? widget->mapTo(view, mouse->pos())
+                                          : view->mapFromGlobal(mouse->globalPos());
+        const QPointF point = PagePoint(pos);
+        ReadUserLink(QString::fromLatin1(kElementAtScript)
+                         .arg(QString::number(point.x(), 'f', 2), QString::number(point.y(), 'f', 2)));
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            ReadUserLink(QString::fromLatin1(kFocusedElementScript));
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TabView::ReadUserLink(const QString& element)
+{
+    ForgetPressedLink();
+    const quint64 serial = m_pressSerial;
+    // The request goes out before the engine sees the press, so the page answers it before it
+    // handles the click that follows.
+    QPointer<TabView> self(this);
+    RunOwnScript(QString::fromLatin1(kNearestLinkScript).arg(element), [self, serial](const QVariant& result) {
+        if (self && self->m_pressSerial == serial)
+            self->m_pressedLink = result.toString();
+    });
 }

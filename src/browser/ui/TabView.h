@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointF>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
@@ -35,8 +36,9 @@ Q_DECLARE_METATYPE(ContextMenuData)
 
 // What the engine knows when a page opens a new window.
 struct PopupRequest {
-    // The link the user acted on: the hovered link (Chromium) or the href of the document's
-    // active element (IE). Empty when the window was opened by script alone.
+    // The link the user acted on: the link under the last mouse press or Enter key in the
+    // view, else the hovered link; the IE engine asks the document's active element first.
+    // Empty when the window was opened by script alone.
     QString userLink;
     // The requesting view is itself a pop-up.
     bool openerIsPopup = false;
@@ -193,6 +195,21 @@ protected:
     void NoteLinkHovered(const QString& link);
     void ClearHoveredLink() { m_hoveredLink.clear(); }
     QString HoveredLink() const { return m_hoveredLink; }
+
+    // The hover report comes late or not at all for a quick click, so every mouse press (left
+    // or middle) and Enter key on the engine's widget, or on the widgets it adds inside it,
+    // reads the link under the pointer (or the focused link) from the page itself.
+    void WatchUserInput(QWidget* widget);
+    // The link of the last press or Enter, else the hovered link.
+    QString UserLink() const { return m_pressedLink.isEmpty() ? m_hoveredLink : m_pressedLink; }
+    // Forgets the link of the last press: it was used by a pop-up, or the page changed. A
+    // reading still on its way is dropped as well.
+    void ForgetPressedLink();
+    // A point of the engine's widget in the page's CSS pixels.
+    virtual QPointF PagePoint(const QPoint& widgetPos) const { return widgetPos; }
+    // Runs a script of the view's own; the result may come later.
+    virtual void RunOwnScript(const QString& script, std::function<void(const QVariant& result)> done);
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // A browser identifier unique among the views of both engines in this process.
     static int NextBrowserId();
     TabView* RequestPopup(const PopupRequest& request) { return m_popupHandler ? m_popupHandler(request) : nullptr; }
@@ -203,8 +220,14 @@ protected:
 
 private:
     bool m_loading = false;
+    void ReadUserLink(const QString& expression);
+
     // The link under the pointer: a new window opened while it is set counts as the user's.
     QString m_hoveredLink;
+    // The link read on the last press or Enter; the serial tells a current reading from a
+    // stale one.
+    QString m_pressedLink;
+    quint64 m_pressSerial = 0;
     PopupHandler m_popupHandler;
     ScriptDialogHandler m_scriptDialogHandler;
 };

@@ -1,9 +1,10 @@
 // The same contract for both engine adapters, against a local server on 127.0.0.1.
 #include "browser/chromium/EngineRuntime.h"
 #include "browser/ui/TabView.h"
+#include "support/TestServer.h"
+#include "support/Wait.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <QAction>
 #include <QApplication>
@@ -36,19 +37,6 @@ void PrintTo(EngineKind engine, std::ostream* os)
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 void Pump(int ms)
 {
     QElapsedTimer timer;
@@ -66,20 +54,20 @@ QString Html(const char* title, const char* body)
 }
 
 // The routes the contract needs, served on a free port of 127.0.0.1.
-class LocalServer {
+class ContractServer : public TestServer {
 public:
-    LocalServer()
+    ContractServer()
     {
         auto page = [](const char* title, const char* body) {
             return [title, body](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html(title, body).toStdString(), "text/html; charset=utf-8");
             };
         };
-        m_server.Get("/one", page("Page One", "<p>first QB_MARKER_ONE page 第一页</p><a href=\"/two\">next</a>"));
-        m_server.Get("/menu", page("Menu",
+        Routes().Get("/one", page("Page One", "<p>first QB_MARKER_ONE page 第一页</p><a href=\"/two\">next</a>"));
+        Routes().Get("/menu", page("Menu",
             "<a id=\"link\" href=\"/two\" style=\"display:block;width:300px;height:60px\">link</a>"
             "<img src=\"/pixel.png\" style=\"display:block;width:100px;height:100px\">"));
-        m_server.Get("/pixel.png", [](const httplib::Request&, httplib::Response& res) {
+        Routes().Get("/pixel.png", [](const httplib::Request&, httplib::Response& res) {
             static const unsigned char png[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49,
                 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15,
                 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F,
@@ -87,23 +75,24 @@ public:
                 0x42, 0x60, 0x82};
             res.set_content(std::string(reinterpret_cast<const char*>(png), sizeof(png)), "image/png");
         });
-        m_server.Get("/two", page("Page Two", "<p>second page</p>"));
-        m_server.Get("/tall", page("Tall", "<div style=\"height:3000px;width:100px;background:#ccc\">tall</div>"));
-        m_server.Get("/opener", page("Opener",
-            "<a id=\"blank\" href=\"/two\" target=\"_blank\" style=\"display:block;width:300px;height:100px\">new tab</a>"));
-        m_server.Get("/closer", page("Closer", "<script>setTimeout(function(){window.close();}, 50);</script>"));
-        m_server.Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
+        Routes().Get("/two", page("Page Two", "<p>second page</p>"));
+        Routes().Get("/tall", page("Tall", "<div style=\"height:3000px;width:100px;background:#ccc\">tall</div>"));
+        Routes().Get("/opener", page("Opener",
+            "<a id=\"blank\" href=\"/two\" target=\"_blank\" style=\"display:block;width:300px;height:100px\">new tab</a>"
+            "<script>document.addEventListener('mousedown', function() { window.qbPressed = true; }, true);</script>"));
+        Routes().Get("/closer", page("Closer", "<script>setTimeout(function(){window.close();}, 50);</script>"));
+        Routes().Get("/file.bin", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Content-Disposition", "attachment; filename=\"report.bin\"");
             res.set_content(std::string(1234, 'x'), "application/octet-stream");
         });
-        m_server.Get("/lang", [this](const httplib::Request& req, httplib::Response& res) {
+        Routes().Get("/lang", [this](const httplib::Request& req, httplib::Response& res) {
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_language = req.get_header_value("Accept-Language");
             }
             res.set_content(Html("Lang", "lang").toStdString(), "text/html; charset=utf-8");
         });
-        m_server.Get("/secret", [](const httplib::Request& req, httplib::Response& res) {
+        Routes().Get("/secret", [](const httplib::Request& req, httplib::Response& res) {
             // qb:pw in Base64
             if (req.get_header_value("Authorization") == "Basic cWI6cHc=") {
                 res.set_content(Html("Secret", "inside").toStdString(), "text/html; charset=utf-8");
@@ -114,20 +103,15 @@ public:
             res.set_content(Html("Denied", "denied").toStdString(), "text/html; charset=utf-8");
         });
         // Never lets anyone in; its own realm, so no login remembered for QbRealm applies.
-        m_server.Get("/locked", [](const httplib::Request&, httplib::Response& res) {
+        Routes().Get("/locked", [](const httplib::Request&, httplib::Response& res) {
             res.status = 401;
             res.set_header("WWW-Authenticate", "Basic realm=\"QbLocked\"");
             res.set_content(Html("Denied", "denied").toStdString(), "text/html; charset=utf-8");
         });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        Start();
     }
-    ~LocalServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString Url(const char* path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QString::fromUtf8(path)); }
+    // Before the members that the handlers use go away.
+    ~ContractServer() { Stop(); }
     std::string Language()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -135,9 +119,6 @@ public:
     }
 
 private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
     std::mutex m_mutex;
     std::string m_language;
 };
@@ -148,7 +129,7 @@ protected:
     {
         static QTemporaryDir appDir;
         ConfigureEngineProfile(appDir.path() + "/");
-        s_server = new LocalServer;
+        s_server = new ContractServer;
     }
     static void TearDownTestSuite()
     {
@@ -192,15 +173,22 @@ protected:
         return ok;
     }
 
-    // A real mouse click, so that the engine sees a user gesture.
-    static void ClickAt(TabView& view, const QPoint& pos, Qt::MouseButton which = Qt::LeftButton)
+    // A real mouse event on the widget the engine draws in, so that the engine sees a user
+    // gesture.
+    static QWidget* SendMouse(TabView& view, QEvent::Type type, const QPoint& pos, Qt::MouseButton which = Qt::LeftButton)
     {
         QWidget* target = view.Widget()->focusProxy() ? view.Widget()->focusProxy() : view.Widget();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : which;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
+        QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+        return target;
+    }
+
+    static void ClickAt(TabView& view, const QPoint& pos, Qt::MouseButton which = Qt::LeftButton)
+    {
         for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : which;
-            const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::MouseButtons(which) : Qt::NoButton;
-            QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-            QCoreApplication::sendEvent(target, &event);
+            QWidget* target = SendMouse(view, type, pos, which);
             if (type == QEvent::MouseButtonPress && which == Qt::RightButton) {
                 QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
                 QCoreApplication::sendEvent(target, &menu);
@@ -221,13 +209,13 @@ protected:
         return result;
     }
 
-    static LocalServer* s_server;
+    static ContractServer* s_server;
     std::unique_ptr<QWidget> m_host;
     std::unique_ptr<TabView> m_view;
     std::vector<std::unique_ptr<TabView>> m_popups;
 };
 
-LocalServer* TabViewContract::s_server = nullptr;
+ContractServer* TabViewContract::s_server = nullptr;
 
 TEST_P(TabViewContract, OpensPageWithTitleUrlAndSignals)
 {
@@ -419,7 +407,12 @@ TEST_P(TabViewContract, LinkWithBlankTargetIsAUserPopup)
         m_popups.push_back(NewView(m_host.get(), options));
         return m_popups.back().get();
     });
-    ClickAt(*m_view, QPoint(40, 40));
+    // A press and, once the page has seen it, the release, with no move to the link first: the
+    // hover report, which comes from the engine whenever it comes, plays no part.
+    const QPoint pos(40, 40);
+    SendMouse(*m_view, QEvent::MouseButtonPress, pos);
+    ASSERT_TRUE(WaitFor([&] { return Script(*m_view, "window.qbPressed === true").toBool(); }));
+    SendMouse(*m_view, QEvent::MouseButtonRelease, pos);
     ASSERT_TRUE(WaitFor([&] { return !m_popups.empty() && m_popups[0]->Url() == s_server->Url("/two"); }));
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].userLink.endsWith("/two")) << requests[0].userLink.toStdString();

@@ -10,13 +10,17 @@ namespace {
 
 class ImagesTest : public ::testing::Test {
 protected:
-    QString Source(int width, int height)
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()) << m_dir.errorString().toStdString(); }
+
+    // A red PNG of that size in the test's own folder.
+    ::testing::AssertionResult Source(int width, int height, QString* path)
     {
-        const QString path = m_dir.path() + QStringLiteral("/src-%1x%2.png").arg(width).arg(height);
+        *path = m_dir.path() + QStringLiteral("/src-%1x%2.png").arg(width).arg(height);
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::red);
-        image.save(path, "PNG");
-        return path;
+        if (!image.save(*path, "PNG"))
+            return ::testing::AssertionFailure() << "could not write " << path->toStdString();
+        return ::testing::AssertionSuccess();
     }
 
     QTemporaryDir m_dir;
@@ -37,7 +41,9 @@ TEST_F(ImagesTest, ThumbnailSizes)
     };
     for (const auto& c : cases) {
         const QString target = m_dir.path() + QStringLiteral("/t-%1x%2-%3.bmp").arg(c.width).arg(c.height).arg(c.size);
-        const QImage thumb = MakeThumbnail(Source(c.width, c.height), target, c.size, false);
+        QString source;
+        ASSERT_TRUE(Source(c.width, c.height, &source));
+        const QImage thumb = MakeThumbnail(source, target, c.size, false);
         ASSERT_FALSE(thumb.isNull());
         EXPECT_EQ(thumb.size(), QSize(c.expectedWidth, c.expectedHeight)) << c.width << "x" << c.height;
         EXPECT_EQ(thumb.depth(), 24);
@@ -48,7 +54,10 @@ TEST_F(ImagesTest, ThumbnailSizes)
 TEST_F(ImagesTest, ThumbnailMarginAndSavedBitmap)
 {
     const QString target = m_dir.path() + "/thumb.bmp";
-    const QImage thumb = MakeThumbnail(Source(40, 40), target, 16, true);
+    QString source, other;
+    ASSERT_TRUE(Source(40, 40, &source));
+    ASSERT_TRUE(Source(20, 20, &other));
+    const QImage thumb = MakeThumbnail(source, target, 16, true);
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.pixelColor(0, 0), QColor(Qt::white));
     EXPECT_EQ(thumb.pixelColor(15, 15), QColor(Qt::white));
@@ -57,7 +66,7 @@ TEST_F(ImagesTest, ThumbnailMarginAndSavedBitmap)
     EXPECT_EQ(QImage(target).size(), QSize(16, 16));
 
     // An existing target is never replaced, and gives no picture.
-    EXPECT_TRUE(MakeThumbnail(Source(20, 20), target, 16, true).isNull());
+    EXPECT_TRUE(MakeThumbnail(other, target, 16, true).isNull());
     EXPECT_EQ(QImage(target).size(), QSize(16, 16));
 }
 
@@ -86,7 +95,8 @@ TEST_F(ImagesTest, SnapshotWindowWritesAJpeg)
 
 TEST_F(ImagesTest, LoadPictureByType)
 {
-    const QString png = Source(12, 7);
+    QString png;
+    ASSERT_TRUE(Source(12, 7, &png));
     QLabel label;
     EXPECT_TRUE(LoadPictureFromResource(&label, png, "PNG"));
     EXPECT_EQ(label.pixmap(Qt::ReturnByValue).size(), QSize(12, 7));
