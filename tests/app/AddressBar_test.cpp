@@ -1,5 +1,8 @@
 // The address box, its suggestions and the search box.
-#include "BrowsingFixture.h"
+#include "support/ui/MainWindowFixture.h"
+
+#include "storage/Config.h"
+#include "storage/Db.h"
 
 #include "app/ui/ClickLabel.h"
 #include "history/History.h"
@@ -16,11 +19,11 @@ namespace {
 std::mutex g_searchLock;
 std::string g_lastSearch;
 
-class AddressBarTest : public BrowsingTest {
+class AddressBarTest : public MainWindowFixture {
 protected:
     static void SetUpTestSuite()
     {
-        SetUpServer([](httplib::Server& routes) {
+        StartSite([](httplib::Server& routes) {
             const auto search = [](const httplib::Request& req, httplib::Response& res) {
                 {
                     std::lock_guard<std::mutex> guard(g_searchLock);
@@ -74,10 +77,10 @@ TEST_F(AddressBarTest, TheFirstClickAfterThePointerCameInSelectsTheWholeAddress)
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(edit, &enter);
     Click(edit, QPoint(10, edit->height() / 2));
-    Pump(50);
+    DeliverPending();
     EXPECT_EQ(edit->selectedText(), Server().Url("/page/a"));
     Click(edit, QPoint(10, edit->height() / 2));
-    Pump(50);
+    DeliverPending();
     EXPECT_TRUE(edit->selectedText().isEmpty());
 }
 

@@ -5,7 +5,8 @@
 #include "history/PageLog.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
-#include "support/ui/MainWindowTest.h"
+#include "support/TestDb.h"
+#include "support/ui/MainWindowFixture.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,5 +1,8 @@
 // The engine of a tab, switched by its icon and remembered per host.
-#include "BrowsingFixture.h"
+#include "support/ui/MainWindowFixture.h"
+
+#include "storage/Config.h"
+#include "storage/Db.h"
 
 #include "app/ui/ClickLabel.h"
 #include "app/ui/MainMenu.h"
@@ -9,11 +12,11 @@
 
 namespace {
 
-class EngineChoiceTest : public BrowsingTest {
+class EngineChoiceTest : public MainWindowFixture {
 protected:
     static void SetUpTestSuite()
     {
-        SetUpServer([](httplib::Server& routes) {
+        StartSite([](httplib::Server& routes) {
             // The built-in IE domain, reached through this server as a proxy.
             routes.Get(R"(http://oa\.quorvane\.cn/.*)", [](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html("OA"), "text/html; charset=utf-8");
@@ -116,7 +119,7 @@ TEST_F(EngineChoiceTest, AboutBlankNeverCreatesARow)
     ClickKernel();
     Tabs().NavigateCurrent(QStringLiteral("about:blank"));
     ClickKernel();
-    Pump(300);
+    ASSERT_TRUE(WaitFor([&] { return AllLoaded(); }));
     TDb db;
     ASSERT_TRUE(db.Open(m_dbPath));
     auto rows = db.Query(QStringLiteral("SELECT COUNT(*) AS n FROM qb_domain_kernel WHERE lower(domain) LIKE 'about%'"));

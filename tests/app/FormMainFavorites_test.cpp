@@ -4,7 +4,9 @@
 #include "favorites/Favorites.h"
 #include "favorites/ui/FavButton.h"
 #include "favorites/ui/FavoritesBar.h"
-#include "support/ui/MainWindowTest.h"
+#include "storage/Config.h"
+#include "storage/Db.h"
+#include "support/ui/MainWindowFixture.h"
 
 #include <QAction>
 #include <QJsonObject>
@@ -20,7 +22,7 @@ struct Stored {
     int ranking;
 };
 
-class FormMainFavoritesTest : public MainWindowTest {
+class FormMainFavoritesTest : public MainWindowFixture {
 protected:
     void Store(const QList<Stored>& favorites)
     {
@@ -39,7 +41,7 @@ protected:
     {
         QStringList names;
         for (TFavButton* button : Bar()->Buttons())
-            names << button->toolTip().section(QLatin1Char('\n'), 0, 0);
+            names << button->Hint().section(QLatin1Char('\n'), 0, 0);
         return names;
     }
 
@@ -73,7 +75,7 @@ TEST_F(FormMainFavoritesTest, TheBarShowsTheFiveBuiltInsThenTheStoredOnesAndTheM
     const QStringList expected = BuiltInNames() + m_storedOrder;
     ASSERT_EQ(BuiltInNames().size(), 5);
     EXPECT_EQ(ButtonNames(), expected);
-    EXPECT_EQ(Bar()->Buttons().last()->toolTip(), m_storedOrder.last() + "\n" + Server().Url("/page/tricky"));
+    EXPECT_EQ(Bar()->Buttons().last()->Hint(), m_storedOrder.last() + "\n" + Server().Url("/page/tricky"));
     EXPECT_EQ(Bar()->Buttons().first()->Tag(), 3);
     EXPECT_EQ(Bar()->Buttons().at(5)->Tag(), 0);
 

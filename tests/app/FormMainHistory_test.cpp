@@ -3,13 +3,15 @@
 #include "history/History.h"
 #include "history/PageLog.h"
 #include "support/TrickyTexts.h"
-#include "support/ui/MainWindowTest.h"
+#include "storage/Config.h"
+#include "storage/Db.h"
+#include "support/ui/MainWindowFixture.h"
 
 #include <QPushButton>
 
 namespace {
 
-class FormMainHistoryTest : public MainWindowTest {
+class FormMainHistoryTest : public MainWindowFixture {
 protected:
     TPageList SavedPages()
     {
@@ -44,7 +46,7 @@ protected:
         for (int i = 1; i < paths.size(); ++i)
             Open(paths[i]);
         ASSERT_EQ(Tabs().VisibleTabCount(), paths.size());
-        CloseWindow();
+        Stop();
     }
 
     bool OfferShown() const { return m_form->PanelConfirm->isVisible(); }
@@ -82,7 +84,7 @@ TEST_F(FormMainHistoryTest, NoHidesTheOfferAndOpensNothing)
     ASSERT_TRUE(OfferShown());
     m_form->bsSkinButtonNo->click();
     EXPECT_FALSE(OfferShown());
-    Pump(500);
+    DeliverPending();
     EXPECT_EQ(Captions(), QStringList { QString::fromUtf8("首页") });
     // The log is replaced at the next exit only.
     EXPECT_EQ(SavedPages().size(), 2);
@@ -105,7 +107,7 @@ TEST_P(FormMainNoOfferTest, NoOfferAlthoughTheLogHasRows)
         Start(Server().Url("/page/arg"), 1);
     else
         Start(std::nullopt, 1);
-    Pump(300);
+    DeliverPending();
     EXPECT_FALSE(OfferShown());
 }
 
@@ -168,7 +170,7 @@ TEST_F(FormMainHistoryTest, AwkwardTitlesAndAddressesSurviveHistoryAndTheRestore
         const THistoryInfo row = RowOf(addresses.last());
         EXPECT_EQ(row.site_name, TrickyTexts()[i - 1]) << addresses.last().toStdString();
     }
-    CloseWindow();
+    Stop();
     QStringList saved;
     for (const TPageInfo& page : SavedPages())
         saved << page.url;

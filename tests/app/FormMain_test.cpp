@@ -1,193 +1,23 @@
 // The main window end to end: real engines, a temporary program folder with a copy of the
 // delivered database, and a local server on 127.0.0.1.
-#include "app/ui/FormMain.h"
-#include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
-#include "browser/chromium/EngineRuntime.h"
-#include "browser/ui/BrowserTab.h"
-#include "browser/ui/PageControl.h"
-#include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
-#include "common/Messages.h"
-#include "common/Paths.h"
 #include "history/History.h"
 #include "history/PageLog.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
-#include "support/ScopedEnv.h"
-#include "support/TestDb.h"
-
-#include <gtest/gtest.h>
-#include <httplib.h>
+#include "support/ui/MainWindowFixture.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QPointer>
-#include <QTemporaryDir>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QThread>
-
-#include <memory>
-#include <optional>
-#include <thread>
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        // A window closed from the test body is deleted here: there is no event loop.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-void Pump(int ms)
-{
-    WaitFor([] { return false; }, ms);
-}
-
-std::string Html(const std::string& title, const std::string& body = {})
-{
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" + body
-        + "</body></html>";
-}
-
-class LocalServer {
-public:
-    LocalServer()
-    {
-        m_server.Get("/123.html", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(Html("首页"), "text/html; charset=utf-8");
-        });
-        m_server.Get(R"(/page/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
-            res.set_content(Html("Page " + req.matches[1].str()), "text/html; charset=utf-8");
-        });
-        m_server.Get("/opener", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content(Html("Opener", "<script>window.open('/page/popup');</script>"), "text/html; charset=utf-8");
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-    }
-    ~LocalServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path); }
-
-private:
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
-
-class FormMainTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { s_server = new LocalServer; }
-    static void TearDownTestSuite()
-    {
-        delete s_server;
-        s_server = nullptr;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_appDir.isValid());
-        ASSERT_TRUE(QDir().mkpath(m_appDir.path() + "/dat"));
-        m_dbPath = m_appDir.path() + "/dat/data.dat";
-        ASSERT_TRUE(QFile::copy(DeliveredDataPath(), m_dbPath));
-        QFile::setPermissions(m_dbPath, QFile::ReadOwner | QFile::WriteOwner);
-        AppDir = m_appDir.path() + "/";
-        UserDataDir = m_appDir.path() + "/user/";
-        ConfigureEngineProfile(AppDir);
-        m_serviceRoot = std::make_unique<ScopedEnv>("QUORVANE_SERVICE_ROOT", Server().Url("/").toUtf8());
-        Setting(TConfig::KeyHomePage, QStringLiteral(""));
-        Setting(TConfig::KeyBossKeyEnabled, "0");
-    }
-
-    void TearDown() override
-    {
-        delete m_form.data();
-        EXPECT_TRUE(WaitFor([] { return TTabManager::LiveViewCount() == 0; }));
-    }
-
-    static LocalServer& Server() { return *s_server; }
-
-    void Setting(int key, const QString& value)
-    {
-        TDb db;
-        ASSERT_TRUE(db.Open(m_dbPath));
-        TConfig config(db);
-        ASSERT_TRUE(config.WriteValue(key, value));
-    }
-
-    // The window with its start pages loaded.
-    TFormMain* Start(std::optional<QString> argument, int expectedTabs)
-    {
-        m_form = new TFormMain(std::move(argument));
-        m_form->show();
-        EXPECT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == expectedTabs && AllLoaded(); }));
-        return m_form;
-    }
-
-    TTabManager& Tabs() const { return m_form->Tabs(); }
-    TPageControl* Pages() const { return Tabs().Pages(); }
-    QString Caption(int index) const { return Pages()->Page(index)->Caption; }
-
-    bool AllLoaded() const
-    {
-        for (const auto& entry : Tabs().Tabs()) {
-            if (!entry.second->loaded)
-                return false;
-        }
-        return true;
-    }
-
-    TBrowserTab* Open(const QString& path, int engine = 0)
-    {
-        TBrowserTab* tab = Tabs().OpenInNewTab(Server().Url(path), engine);
-        EXPECT_TRUE(WaitFor([&] { return AllLoaded(); }));
-        return tab;
-    }
-
-    void Close(int index) { QCoreApplication::postEvent(m_form, new MessageEvent(WM_CLOSE_TAB, index)); }
-
-    // Keys go where the user's would: to the widget with the focus.
-    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* target = QApplication::focusWidget();
-        if (!target || target->window() != m_form)
-            target = m_form->Frame()->EditUrl;
-        const QString text = key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde ? QString(QChar(key)) : QString();
-        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-        QApplication::sendEvent(target, &release);
-        Pump(50);
-    }
-
-    static LocalServer* s_server;
-    QTemporaryDir m_appDir;
-    QString m_dbPath;
-    std::unique_ptr<ScopedEnv> m_serviceRoot;
-    QPointer<TFormMain> m_form;
-};
-
-LocalServer* FormMainTest::s_server = nullptr;
+using FormMainTest = MainWindowFixture;
 
 TEST_F(FormMainTest, ArgumentAndHomePageOpenTwoTabsArgumentFirstAndBothEnginesShowPages)
 {
@@ -244,8 +74,7 @@ TEST_F(FormMainTest, TwoQuickCloseRequestsForOnePageCloseItOnce)
     Open("/page/c");
     Close(2);
     Close(2);
-    ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 2; }));
-    Pump(800);
+    ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 2 && !Tabs().ClosesPending(); }));
     EXPECT_EQ(Tabs().VisibleTabCount(), 2);
     EXPECT_EQ(Caption(1), "Page a");
     EXPECT_EQ(Caption(2), "Page c");
@@ -294,7 +123,6 @@ TEST_F(FormMainTest, DisableHotKeysSwitchesTheShortcutTableOffButNotTheMenus)
     Key(Qt::Key_1, Qt::ControlModifier);
     Key(Qt::Key_T, Qt::ControlModifier);
     Key(Qt::Key_F11);
-    Pump(300);
     EXPECT_EQ(Pages()->ActivePageIndex(), active);
     EXPECT_EQ(Tabs().VisibleTabCount(), 2);
     EXPECT_FALSE(m_form->IsFullScreen());
@@ -459,7 +287,7 @@ TEST_F(FormMainTest, StripClicksSelectAndCloseTabs)
     ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 2; }));
     EXPECT_EQ(Caption(2), "Page c");
 
-    Pump(400);
+    ASSERT_TRUE(WaitFor([&] { return !strip->DoubleClickPending(); }));
     // Two presses within 300 ms close the active tab.
     click(QEvent::MouseButtonPress, Qt::LeftButton, 2);
     click(QEvent::MouseButtonRelease, Qt::LeftButton, 2);

@@ -1,14 +1,15 @@
 // Zoom, save, find, print preview, developer tools, view source and the page menu.
-#include "BrowsingFixture.h"
+#include "support/ui/MainWindowFixture.h"
 
 #include "app/ui/ClickLabel.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/PopupMenuBrowser.h"
 #include "browser/FindInfo.h"
 #include "browser/ui/FormFindWebPage.h"
+#include "common/Messages.h"
+#include "common/ui/MessageBox.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
@@ -23,11 +24,11 @@ namespace {
 
 const std::string kChinese = "中文内容";
 
-class PageCommandsTest : public BrowsingTest {
+class PageCommandsTest : public MainWindowFixture {
 protected:
     static void SetUpTestSuite()
     {
-        SetUpServer([](httplib::Server& routes) {
+        StartSite([](httplib::Server& routes) {
             routes.Get("/exact", [](const httplib::Request&, httplib::Response& res) {
                 res.set_content(Html("Exact", kChinese, "<meta http-equiv=\"Content-Type\" content=\"text/html;charset=utf-8\">"),
                                 "text/html; charset=utf-8");
@@ -54,7 +55,7 @@ protected:
         auto find = std::make_unique<TFindInfo>();
         find->text = text;
         QCoreApplication::postEvent(m_form, new PayloadEvent<TFindInfo>(WM_FIND_IN_PAGE, std::move(find)));
-        Pump(100);
+        DeliverPending();
     }
 };
 
@@ -105,21 +106,12 @@ TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)
         SCOPED_TRACE(path);
         QTemporaryDir folder;
         const QString target = folder.path() + "/saved.html";
-        QString offered;
         Start(Server().Url(path));
-        ModalAnswerer answer([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            if (!dialog)
-                return;
-            offered = dialog->selectedFiles().value(0);
-            EXPECT_EQ(dialog->objectName(), "SaveDialogDownload");
-            EXPECT_EQ(dialog->nameFilters(), QStringList(QString::fromUtf8("html网页 (*.htm *.html)")));
-            dialog->selectFile(target);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
+        Answers().ExpectSaveFileName(target);
         Frame()->MainMenu->NSave->trigger();
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
-        EXPECT_EQ(QFileInfo(offered).fileName(), Caption(1) + ".html");
+        EXPECT_EQ(Answers().Filters(), QStringList(QString::fromUtf8("html网页 (*.htm *.html)")));
+        EXPECT_EQ(QFileInfo(Answers().SuggestedNames().value(0)).fileName(), Caption(1) + ".html");
         QFile file(target);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -138,17 +130,11 @@ TEST_F(PageCommandsTest, SavePageAsImageTakesTheWholeIeDocumentAndTheVisibleChro
         ASSERT_TRUE(WaitFor([&] { return Caption(Pages()->ActivePageIndex()) == "Tall"; }));
         QTemporaryDir folder;
         const QString target = folder.path() + "/page.jpg";
-        QString offered;
-        ModalAnswerer answer([&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-                dialog->selectFile(target);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        });
+        Answers().Reset();
+        Answers().ExpectSaveFileName(target);
         Frame()->MainMenu->NSaveImage->trigger();
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
-        EXPECT_EQ(offered, "Tall.jpg");
+        EXPECT_EQ(QFileInfo(Answers().SuggestedNames().value(0)).fileName(), "Tall.jpg");
         QImage image;
         ASSERT_TRUE(WaitFor([&] { return image.load(target, "JPG"); }, 5000));
         const QSize view = tab->View()->Widget()->size();
@@ -171,16 +157,10 @@ TEST_F(PageCommandsTest, APictureIsSavedFromThePageMenuAndAFailedOneSaysSo)
         SCOPED_TRACE(c.path);
         QTemporaryDir folder;
         const QString target = folder.path() + "/saved.png";
-        QString offered;
-        ModalAnswerer answer([&](QWidget* modal) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-                offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
-                dialog->selectFile(target);
-                QMetaObject::invokeMethod(dialog, "accept");
-            } else {
-                ModalAnswerer::Click(modal, QString::fromUtf8("确定"));
-            }
-        });
+        Answers().Reset();
+        Answers().ExpectSaveFileName(target);
+        if (!c.saved)
+            Answers().ExpectMessage(QString::fromUtf8("保存失败！"), IDOK);
         ContextMenuData data;
         data.isImage = true;
         data.imageUrl = QUrl(Server().Url(c.path));
@@ -189,16 +169,16 @@ TEST_F(PageCommandsTest, APictureIsSavedFromThePageMenuAndAFailedOneSaysSo)
             if (action->text() == QString::fromUtf8("图片另存为..."))
                 action->trigger();
         }
-        EXPECT_EQ(offered, QString::fromUtf8(c.path + 1));
+        EXPECT_EQ(QFileInfo(Answers().SuggestedNames().value(0)).fileName(), QString::fromUtf8(c.path + 1));
         if (c.saved) {
             ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             EXPECT_EQ(file.readAll(), QByteArray("\x89PNG\r\n\x1a\npicture bytes", 21));
-            EXPECT_TRUE(answer.Texts().isEmpty());
+            EXPECT_TRUE(Answers().Messages().isEmpty());
         } else {
-            ASSERT_TRUE(WaitFor([&] { return !answer.Texts().isEmpty(); }));
-            EXPECT_EQ(answer.Texts(), QStringList(QString::fromUtf8("保存失败！")));
+            ASSERT_TRUE(WaitFor([&] { return !Answers().Messages().isEmpty(); }));
+            EXPECT_EQ(Answers().Messages(), QStringList(QString::fromUtf8("保存失败！")));
             EXPECT_FALSE(QFile::exists(target));
         }
     }
@@ -225,12 +205,10 @@ TEST_F(PageCommandsTest, AnEmptyFindTextNeverReachesTheEngine)
     ASSERT_NE(find, nullptr);
     EXPECT_TRUE(find->isVisible());
     find->bsSkinEditText->setText(QStringLiteral("   "));
-    {
-        ModalAnswerer answer([](QWidget* modal) { ModalAnswerer::Click(modal, QString::fromUtf8("确定")); });
-        find->bsSkinButtonNext->click();
-        EXPECT_EQ(answer.Texts(), QStringList(QString::fromUtf8("请输入查找的内容！")));
-    }
-    Pump(100);
+    Answers().ExpectMessage(QString::fromUtf8("请输入查找的内容！"), IDOK);
+    find->bsSkinButtonNext->click();
+    EXPECT_EQ(Answers().Messages(), QStringList(QString::fromUtf8("请输入查找的内容！")));
+    DeliverPending();
     EXPECT_EQ(selection(), "alpha needle omega");
 
     find->bsSkinEditText->setText(QStringLiteral("needle"));
@@ -254,10 +232,10 @@ TEST_F(PageCommandsTest, ViewSourceOpensAViewSourceTab)
 TEST_F(PageCommandsTest, PrintPreviewAndPageSetupAskForIeOnAChromiumTab)
 {
     Start(Server().Url("/page/a"));
-    ModalAnswerer answer([](QWidget* modal) { ModalAnswerer::Click(modal, QString::fromUtf8("确定")); });
+    Answers().SetMessageHandler([](const QString&, unsigned) { return int(IDOK); });
     Frame()->MainMenu->NPrintPreview->trigger();
     Frame()->MainMenu->NPageSetup->trigger();
-    EXPECT_EQ(answer.Texts(), QStringList({ QString::fromUtf8("请切换到IE内核"), QString::fromUtf8("请切换到IE内核") }));
+    EXPECT_EQ(Answers().Messages(), QStringList({ QString::fromUtf8("请切换到IE内核"), QString::fromUtf8("请切换到IE内核") }));
 }
 
 TEST_F(PageCommandsTest, DeveloperToolsDockUnderTheViewAndCloseOnTheSecondPressAndOnSwitchingToIe)

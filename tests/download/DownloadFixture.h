@@ -11,6 +11,7 @@
 #include "support/CoreApp.h"
 #include "support/TestDb.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 #include <QFile>
 #include <QObject>

@@ -51,7 +51,7 @@ TEST_P(DownloadSchemeTest, FreshDownloadArrivesWhole)
     EXPECT_EQ(StateDownloading, Row(url).State);
     EXPECT_TRUE(queue.HasWorker(url));
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
     EXPECT_EQ(payload, ReadFile(target));
     EXPECT_EQ(std::vector<std::string> { "bytes=0-" }, log.Ranges());
     EXPECT_EQ(TDownload::kUserAgent, log.Agents().at(0));
@@ -116,7 +116,7 @@ TEST_P(DownloadResumeTest, ResumesFromTheStoredPosition)
     queue.SetWorkerTimings(Fast());
     Calls calls(queue);
     ASSERT_TRUE(queue.StartDownload(url, target, 0));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
 
     EXPECT_EQ(std::vector<std::string> { c.expectedRange }, log.Ranges());
     EXPECT_EQ(payload.size(), ReadFile(target).size());
@@ -166,7 +166,7 @@ TEST_F(DownloadQueueTest, DroppedTransferIsResumedByTheNextAttempt)
     timings.RetryPauseMs = 500;
     queue.SetWorkerTimings(timings);
     ASSERT_TRUE(queue.StartDownload(url, target, static_cast<qint64>(payload.size())));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
 
     EXPECT_TRUE(payload == ReadFile(target));
     const std::vector<std::string> ranges = log.Ranges();
@@ -203,7 +203,7 @@ TEST_F(DownloadQueueTest, StopBreaksOffAndNothingFollows)
     queue.SetWorkerTimings(Fast());
     Calls calls(queue);
     ASSERT_TRUE(queue.StartDownload(url, Target("slow.bin"), static_cast<qint64>(payload.size())));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return Row(url).Position > 0; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return Row(url).Position > 0; }, kWaitMs));
 
     queue.StopDownload(url);
     const auto stoppedAt = std::chrono::steady_clock::now();
@@ -212,9 +212,11 @@ TEST_F(DownloadQueueTest, StopBreaksOffAndNothingFollows)
     const size_t progressAtStop = calls.progress.size();
     const qint64 positionAtStop = Row(url).Position;
 
-    ASSERT_TRUE(ProcessEventsUntil([&] { return disconnected.load(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return disconnected.load(); }, 5000));
     EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, std::chrono::seconds(2));
-    ProcessEventsFor(1500);
+    // Whatever the stopped worker still posts has arrived once it has ended.
+    ASSERT_TRUE(WaitFor([&] { return !queue.HasStoppingWorkers(); }, 5000));
+    DeliverPending();
     EXPECT_EQ(progressAtStop, calls.progress.size());
     EXPECT_TRUE(calls.finished.empty());
     EXPECT_EQ(0, owner.Finished);
@@ -237,7 +239,7 @@ TEST_F(DownloadQueueTest, BodyOfUnannouncedSizeIsReportedFinished)
     queue.SetWorkerTimings(Fast());
     Calls calls(queue);
     ASSERT_TRUE(queue.StartDownload(url, Target("stream.dat"), 0));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
 
     EXPECT_TRUE(payload == ReadFile(Target("stream.dat")));
     ASSERT_EQ(1u, calls.finished.size());
@@ -262,9 +264,9 @@ TEST_F(DownloadQueueTest, ChineseFileNameIsRequestedEscaped)
     const QString chinese = server.Url(QStringLiteral("/files/中文 报告(1).zip"));
     const QString ascii = server.Url("/files/plain%20name.zip");
     ASSERT_TRUE(queue.StartDownload(chinese, Target(QStringLiteral("中文 报告(1).zip")), 5000));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
     ASSERT_TRUE(queue.StartDownload(ascii, Target("plain name.zip"), 5000));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 2; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 2; }, kWaitMs));
 
     EXPECT_EQ((std::vector<std::string> { "/files/%E4%B8%AD%E6%96%87+%E6%8A%A5%E5%91%8A(1).zip", "/files/plain%20name.zip" }),
         log.Targets());
@@ -289,12 +291,12 @@ TEST_F(DownloadQueueTest, StartingAQueuedUrlKeepsItsRowAndReplacesItsWorker)
     Calls calls(queue);
 
     ASSERT_TRUE(queue.StartDownload(url, Target("first.bin"), 0));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return log.Count() == 1 && Row(url).State == StateDownloading; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return log.Count() == 1 && Row(url).State == StateDownloading; }, kWaitMs));
     // Started again while its worker runs: the old worker stops, the new one writes the
     // file path passed now.
     ASSERT_TRUE(queue.StartDownload(url, Target("second.bin"), 0));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
-    ProcessEventsFor(300);
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1 && !queue.HasStoppingWorkers(); }, kWaitMs));
+    DeliverPending();
 
     EXPECT_EQ(1, RowCount());
     EXPECT_EQ("/somewhere/it's old.bin", Row(url).FileName);
@@ -361,7 +363,7 @@ TEST_F(DownloadQueueTest, DestructionPausesRunningRowsAndKeepsPositions)
         queue.SetWorkerTimings(Fast());
         ASSERT_TRUE(queue.StartDownload(a, Target("a.bin"), 0));
         ASSERT_TRUE(queue.StartDownload(b, Target("b.bin"), 0));
-        ASSERT_TRUE(ProcessEventsUntil([&] { return Row(a).Position > 0 && Row(b).Position > 0; }, kWaitMs));
+        ASSERT_TRUE(WaitFor([&] { return Row(a).Position > 0 && Row(b).Position > 0; }, kWaitMs));
     }
     EXPECT_EQ(StatePaused, Row(a).State);
     EXPECT_EQ(StatePaused, Row(b).State);
@@ -384,7 +386,7 @@ TEST_F(DownloadQueueTest, ProgressComesAtMostOnceASecond)
     Calls calls(queue);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(queue.StartDownload(url, Target("paced.bin"), static_cast<qint64>(payload.size())));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     ASSERT_GE(calls.progress.size(), 2u);

@@ -5,12 +5,14 @@
 #include "support/CoreApp.h"
 #include "support/ScopedEnv.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 #include <QElapsedTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -261,7 +263,7 @@ TEST(ApiCall, RunsOffTheCallingThreadAndLogsOneLine)
     call->Start();
     EXPECT_LT(timer.elapsed(), 300);
     EXPECT_FALSE(finished);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 10000));
     delete call;
     const std::string log = ::testing::internal::GetCapturedStderr();
     EXPECT_FALSE(ok);
@@ -274,7 +276,9 @@ TEST(ApiCall, DeletingARunningCallReturnsAtOnceAndReportsNothing)
 {
     EnsureCoreApp();
     TestServer server;
+    std::atomic<bool> arrived { false };
     server.Routes().Post("/api/index.php", [&](const httplib::Request&, httplib::Response& response) {
+        arrived = true;
         server.Pause(60000);
         response.set_content("{}", "application/json");
     });
@@ -284,12 +288,12 @@ TEST(ApiCall, DeletingARunningCallReturnsAtOnceAndReportsNothing)
                               QStringLiteral("AddDomain"), {});
     QObject::connect(call, &TApiCall::Finished, [&] { finished = true; });
     call->Start();
-    ProcessEventsFor(200);
+    ASSERT_TRUE(WaitFor([&] { return arrived.load(); }, 10000));
     QElapsedTimer timer;
     timer.start();
     delete call;
     EXPECT_LT(timer.elapsed(), 2000);
-    ProcessEventsFor(100);
+    DeliverPending();
     EXPECT_FALSE(finished);
 }
 

@@ -3,6 +3,7 @@
 #include "support/CoreApp.h"
 #include "support/ScopedEnv.h"
 #include "support/TestServer.h"
+#include "support/Wait.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 
 namespace {
@@ -95,7 +97,7 @@ CheckRun RunCheck(const QString& root, const QString& exeName = QStringLiteral("
     timer.start();
     check.Start(root, exeName);
     run.startMs = timer.elapsed();
-    ProcessEventsUntil([&] { return run.finished; }, 30000);
+    WaitFor([&] { return run.finished; }, 30000);
     run.totalMs = timer.elapsed();
     return run;
 }
@@ -130,6 +132,7 @@ protected:
             });
         });
         m_server.Routes().Get("/silent/ver.html", [this](const httplib::Request&, httplib::Response& response) {
+            ++m_silentAsked;
             m_server.Pause(60000);
             response.set_content(R"({"Version":"2.0"})", "text/html");
         });
@@ -144,6 +147,7 @@ protected:
     QString Root(const char* folder) const { return m_server.Url(QString::fromLatin1(folder)); }
 
     TestServer m_server;
+    std::atomic<int> m_silentAsked { 0 };
 };
 
 TEST_F(UpdateServerTest, OffersOnlyForAnotherVersionServedDirectly)
@@ -207,12 +211,12 @@ TEST_F(UpdateServerTest, DeletingARunningCheckReturnsAtOnce)
     auto* check = new TUpdateCheck;
     QObject::connect(check, &TUpdateCheck::Finished, [&] { finished = true; });
     check->Start(Root("/silent/"), QStringLiteral("QuorvaneBrowser"));
-    ProcessEventsFor(200);
+    ASSERT_TRUE(WaitFor([&] { return m_silentAsked.load() > 0; }, 10000));
     QElapsedTimer timer;
     timer.start();
     delete check;
     EXPECT_LT(timer.elapsed(), 2000);
-    ProcessEventsFor(50);
+    DeliverPending();
     EXPECT_FALSE(finished);
 }
 
@@ -232,7 +236,7 @@ TEST(Updater, StartsTheProgramInItsFolderWithTheParametersOrReportsItMissing)
     const QString parameters = UpdaterParameters(QStringLiteral("a b;$(x).exe"));
     ASSERT_TRUE(StartUpdater(programFolder, parameters));
     QFile started(programFolder + "started");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return started.exists(); }, 10000));
+    ASSERT_TRUE(WaitFor([&] { return started.exists(); }, 10000));
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(started.readAll()),
               QStringLiteral("1|%1|%2").arg(parameters, QDir(folder.path()).canonicalPath()));

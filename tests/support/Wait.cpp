@@ -21,3 +21,11 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs)
     }
     return true;
 }
+
+void DeliverPending()
+{
+    if (!QCoreApplication::instance())
+        return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -9,10 +9,10 @@
 #include "browser/ui/TabManager.h"
 #include "common/Messages.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/Questions.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
 #include <QSaveFile>
@@ -92,16 +92,8 @@ void TFormMain::PageSetup()
 QString TFormMain::AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
                                    const QString& suffix)
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(objectName);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(filter);
-    dialog.setDefaultSuffix(suffix);
-    dialog.selectFile(FileNamePart(fileName));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
+    Q_UNUSED(objectName)
+    return ::AskSaveFileName(this, QString(), FileNamePart(fileName), filter, suffix);
 }
 
 void TFormMain::SavePage()

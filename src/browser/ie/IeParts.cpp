@@ -3,8 +3,8 @@
 #include "browser/ie/IePage.h"
 #include "browser/ie/IeTabView.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/Questions.h"
 
-#include <QFileDialog>
 #include <QImage>
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -183,8 +183,8 @@ void IeSource::SaveWithEngineDialog(QWidget* parent)
     name.replace('/', '_');
     if (name.isEmpty())
         name = QStringLiteral("index");
-    const QString path = QFileDialog::getSaveFileName(parent, QString::fromUtf8("保存网页"), name + ".html",
-        QString::fromUtf8("html网页 (*.htm *.html)"));
+    const QString path = AskSaveFileName(parent, QString::fromUtf8("保存网页"), name + ".html",
+                                         QString::fromUtf8("html网页 (*.htm *.html)"), QStringLiteral("html"));
     if (path.isEmpty())
         return;
     QSaveFile file(path);

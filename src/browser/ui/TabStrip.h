@@ -17,6 +17,8 @@ public:
     static constexpr int kTabWidth = 178;
     static constexpr int kTabHeight = 29;
     static constexpr int kDoubleClickMs = 300;
+    // True while a press would make the last one a double click.
+    bool DoubleClickPending() const { return m_lastPress.isValid() && m_lastPress.elapsed() < kDoubleClickMs; }
 
     explicit TTabStrip(TPageControl* pages);
 

@@ -2,11 +2,10 @@
 
 #include "common/Paths.h"
 
-#include <QFileDialog>
+#include "common/ui/Questions.h"
 
 QString SelectFolder(QWidget* owner, const QString& initialFolder)
 {
-    const QString folder = QFileDialog::getExistingDirectory(owner, QStringLiteral("请选择目录..."), initialFolder,
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder = UserQuestions().Folder(owner, QStringLiteral("请选择目录..."), initialFolder);
     return WithSlash(folder);
 }

@@ -2,13 +2,13 @@
 
 #include "common/Messages.h"
 #include "common/ui/MessageBox.h"
+#include "common/ui/Questions.h"
 #include "favorites/Bookmarks.h"
 #include "favorites/Favorites.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,15 +131,12 @@ void TFormImportExportFav::LinkLabelManageClick()
 
 void TFormImportExportFav::bsSkinButtonExportClick()
 {
-    QFileDialog dialog(this, QStringLiteral("导出至HTML文件"), QDir::homePath());
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromLatin1(kFilter));
-    dialog.setDefaultSuffix(QStringLiteral("html"));
-    dialog.selectFile(QStringLiteral("bookmarks.html"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    // The desktop's dialog asks before replacing a file.
+    const QString path = AskSaveFileName(this, QStringLiteral("导出至HTML文件"), QDir::homePath() + "/bookmarks.html",
+                                         QString::fromLatin1(kFilter), QStringLiteral("html"));
+    if (path.isEmpty())
         return;
-    if (m_store->ExportBookmarks(dialog.selectedFiles().constFirst())) {
+    if (m_store->ExportBookmarks(path)) {
         ShowMessageBox(QStringLiteral("收藏夹导出成功！"), MB_ICONINFORMATION, this);
         close();
     } else {
@@ -151,13 +148,10 @@ void TFormImportExportFav::bsSkinButtonImportClick()
 {
     if (m_worker)
         return;
-    QFileDialog dialog(this, QStringLiteral("从HTML文件导入"), QDir::homePath());
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromLatin1(kFilter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = AskOpenFileName(this, QStringLiteral("从HTML文件导入"), QDir::homePath(), QString::fromLatin1(kFilter));
+    if (path.isEmpty())
         return;
-    StartImport(dialog.selectedFiles().constFirst());
+    StartImport(path);
 }
 
 void TFormImportExportFav::StartImport(const QString& path)

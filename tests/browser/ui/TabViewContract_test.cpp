@@ -3,6 +3,7 @@
 #include "browser/ui/TabView.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"
+#include "support/ui/Answers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QMouseEvent>
@@ -36,16 +36,6 @@ void PrintTo(EngineKind engine, std::ostream* os)
 }
 
 namespace {
-
-void Pump(int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-}
 
 QString Html(const char* title, const char* body)
 {
@@ -193,20 +183,26 @@ protected:
                 QContextMenuEvent menu(QContextMenuEvent::Mouse, pos, target->mapToGlobal(pos));
                 QCoreApplication::sendEvent(target, &menu);
             }
-            Pump(100);
+            DeliverPending();
         }
     }
 
     QVariant Script(TabView& view, const QString& script)
     {
-        QVariant result;
-        bool done = false;
-        view.Source().RunScript(script, [&](const QVariant& value) {
-            result = value;
-            done = true;
-        });
-        WaitFor([&] { return done; });
-        return result;
+        // Shared with the callback, which may still come after a time-out.
+        auto result = std::make_shared<std::optional<QVariant>>();
+        view.Source().RunScript(script, [result](const QVariant& value) { *result = value; });
+        WaitFor([&] { return result->has_value(); });
+        return result->value_or(QVariant());
+    }
+
+    // The page has handled what was sent to it before: a script's answer comes after it.
+    void Settle(TabView& view) { Script(view, QStringLiteral("true")); }
+
+    // The page is loaded and laid out.
+    void Laid(TabView& view)
+    {
+        EXPECT_TRUE(WaitFor([&] { return Script(view, "document.readyState").toString() == "complete"; }));
     }
 
     static ContractServer* s_server;
@@ -286,7 +282,7 @@ TEST_P(TabViewContract, RefusedPopupOpensNoView)
     // Chromium creates the window after window.open has returned, so only the outcome counts.
     Script(*m_view, QStringLiteral("window.open('%1'); true;").arg(s_server->Url("/two")));
     EXPECT_TRUE(WaitFor([&] { return asked == 1; }));
-    Pump(300);
+    Settle(*m_view);
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(m_view->Url(), s_server->Url("/opener"));
 }
@@ -355,7 +351,7 @@ TEST_P(TabViewContract, SourceHoldsThePageAndEditingCommandsWork)
 TEST_P(TabViewContract, SnapshotCoversViewOrWholeDocument)
 {
     ASSERT_TRUE(Open(*m_view, s_server->Url("/tall")));
-    Pump(300);
+    Laid(*m_view);
     QImage image;
     bool done = false;
     m_view->Snapshot().Capture([&](const QImage& i) {
@@ -436,7 +432,7 @@ TEST_P(TabViewContract, AttachmentBecomesDownloadRequest)
     EXPECT_EQ(address, s_server->Url("/file.bin"));
     EXPECT_EQ(name, "report.bin");
     EXPECT_EQ(total, 1234);
-    Pump(200);
+    Settle(*m_view);
     EXPECT_EQ(m_view->Url(), s_server->Url("/one"));
 }
 
@@ -468,8 +464,8 @@ TEST_P(TabViewContract, LoginLeftEmptyIsCancelled)
     QObject::connect(m_view.get(), &TabView::AuthenticationRequired, m_view.get(),
         [&](const QUrl&, const QString&, QAuthenticator*) { ++asked; }, Qt::DirectConnection);
     m_view->Navigation().Load(s_server->Url("/locked"));
+    // The load has ended: a second request would have come before.
     EXPECT_TRUE(WaitFor([&] { return asked > 0 && !m_view->IsLoading(); }));
-    Pump(300);
     EXPECT_EQ(asked, 1);
 }
 
@@ -515,7 +511,7 @@ TEST_P(TabViewContract, StandardContextMenuStartsWithFixedEntries)
 TEST_P(TabViewContract, ContextMenuRequestTellsLinkAndImage)
 {
     ASSERT_TRUE(Open(*m_view, s_server->Url("/menu")));
-    Pump(300);
+    Laid(*m_view);
     QList<ContextMenuData> requests;
     QObject::connect(m_view.get(), &TabView::ContextMenuRequested, [&](const QPoint&, const ContextMenuData& d) { requests << d; });
 
@@ -539,18 +535,11 @@ TEST_P(TabViewContract, EngineSaveDialogWritesThePageAsUtf8)
         GTEST_SKIP() << "the window saves this engine's pages itself";
     ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
     QTemporaryDir dir;
-    // The dialog offers the page's title as the name.
-    const QString path = dir.filePath("Page One.html");
-    QString caption;
-    QTimer::singleShot(300, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        caption = dialog->windowTitle();
-        dialog->setDirectory(dir.path());
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    const QString path = dir.filePath("saved.html");
+    Answers().ExpectSaveFileName(path);
     m_view->Source().SaveWithEngineDialog(m_host.get());
-    EXPECT_EQ(caption, QString::fromUtf8("保存网页"));
+    // The question offered the page's title as the name.
+    EXPECT_EQ(Answers().SuggestedNames(), QStringList("Page One.html"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

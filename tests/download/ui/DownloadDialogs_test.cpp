@@ -1,7 +1,7 @@
 #include "download/ui/DownloadDeleteConfirm.h"
 #include "download/ui/DownloadSave.h"
 
-#include "ModalAnswer.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QClipboard>

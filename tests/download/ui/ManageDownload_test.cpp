@@ -7,7 +7,8 @@
 #include "support/TestDb.h"
 #include "support/TestServer.h"
 
-#include "ModalAnswer.h"
+#include "support/Wait.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -36,19 +37,6 @@ TDownloadInfo Info(const QString& path, const QString& url, quint8 state, qint64
     info.Position = position;
     info.TotalSize = total;
     return info;
-}
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 class ManageDownloadTest : public ::testing::Test {

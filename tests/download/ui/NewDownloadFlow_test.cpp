@@ -9,7 +9,8 @@
 #include "support/TestDb.h"
 #include "support/TestServer.h"
 
-#include "ModalAnswer.h"
+#include "support/Wait.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,19 +24,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool WaitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // What the dialog showed when it opened.
 struct Offered {

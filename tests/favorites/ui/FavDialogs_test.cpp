@@ -7,7 +7,7 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 
-#include "download/ui/ModalAnswer.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QAction>
 #include <QApplication>

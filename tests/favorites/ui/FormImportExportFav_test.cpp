@@ -5,11 +5,12 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 
-#include "download/ui/ModalAnswer.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -127,6 +128,8 @@ TEST_F(ImportExportWindowTest, ExportAddsTheExtensionAndReportsSuccess)
     ASSERT_TRUE(m_favorites.Add(QStringLiteral("百度 & <谷歌>"), QStringLiteral("https://www.baidu.com/?a=1&b=2"), 1));
     TFormImportExportFav* window = TFormImportExportFav::Open(m_favorites, &m_mainWindow);
     QString shown;
+    // The desktop's dialog adds the extension.
+    DesktopDialogs desktop;
     AnswerFileDialog(m_dir.path() + "/我的收藏");
     AnswerMessageBox(QStringLiteral("确定"), &shown);
     window->bsSkinButtonExport->click();
@@ -143,6 +146,8 @@ TEST_F(ImportExportWindowTest, ExportNeverReplacesAFileUnasked)
     ASSERT_TRUE(m_favorites.Add(QStringLiteral("a"), QStringLiteral("https://a.example.com/")));
     const QString path = Write("existing.html", "keep me");
     TFormImportExportFav* window = TFormImportExportFav::Open(m_favorites, &m_mainWindow);
+    // The desktop's dialog asks before replacing.
+    DesktopDialogs desktop;
     bool asked = false;
     AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
         // The question comes up inside accept(); say no, then give up on the dialog.
@@ -169,7 +174,7 @@ TEST_F(ImportExportWindowTest, ImportStoresTheFileAndRefreshesTheBar)
         "<DT><A HREF=\"https://b.example.com/\" FAV_POS=\"2\">乙</A></DL>");
     TFormImportExportFav* window = TFormImportExportFav::Open(m_favorites, &m_mainWindow);
     QString shown;
-    AnswerFileDialog(path);
+    Answers().ExpectOpenFileName(path);
     AnswerMessageBox(QStringLiteral("确定"), &shown);
     window->bsSkinButtonImport->click();
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 20000));
@@ -205,7 +210,7 @@ TEST_F(ImportExportWindowTest, LongImportShowsProgressAndKeepsTheWindowResponsiv
     });
 
     QString shown;
-    AnswerFileDialog(path);
+    Answers().ExpectOpenFileName(path);
     AnswerMessageBox(QStringLiteral("确定"), &shown);
     QTimer::singleShot(0, window->bsSkinButtonImport, &QPushButton::click);
     ASSERT_TRUE(WaitFor([&] { return window->IsImporting(); }, 10000));
@@ -228,7 +233,7 @@ TEST_F(ImportExportWindowTest, ClosingStopsTheImportAndKeepsWhatWasStored)
 {
     const QString path = Write("many.html", ManyLinks(20000));
     TFormImportExportFav* window = TFormImportExportFav::Open(m_favorites, &m_mainWindow);
-    AnswerFileDialog(path);
+    Answers().ExpectOpenFileName(path);
     QTimer::singleShot(0, window->bsSkinButtonImport, &QPushButton::click);
     ASSERT_TRUE(WaitFor([&] { return window->ProgressBarImport->value() > 0; }, 60000));
     window->close();
@@ -245,7 +250,7 @@ TEST_F(ImportExportWindowTest, FailedImportSaysSoAndStaysOpen)
     TFormImportExportFav* window = TFormImportExportFav::Open(m_favorites, &m_mainWindow);
     m_db.Close();
     QString shown;
-    AnswerFileDialog(path);
+    Answers().ExpectOpenFileName(path);
     AnswerMessageBox(QStringLiteral("确定"), &shown);
     window->bsSkinButtonImport->click();
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 20000));

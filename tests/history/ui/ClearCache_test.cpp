@@ -11,7 +11,7 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 
-#include "../../download/ui/ModalAnswer.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QCheckBox>
 #include <QDir>

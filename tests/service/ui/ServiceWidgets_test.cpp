@@ -4,7 +4,7 @@
 #include "service/ui/PanelUpdate.h"
 #include "service/ui/SiteBadge.h"
 
-#include "download/ui/ModalAnswer.h"
+#include "support/ui/ModalAnswer.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"
 

@@ -8,7 +8,7 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 
-#include "download/ui/ModalAnswer.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,18 +237,14 @@ TEST_F(FormOptionTest, ChangeFolderStoresTheChosenFolderOnly)
     QTemporaryDir chosen;
     auto form = Open();
     form->SelectPage(1);
-    AnswerNextModal<QFileDialog>([&](QFileDialog* dialog) {
-        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("请选择目录..."));
-        dialog->selectFile(chosen.path());
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    Answers().ExpectFolder(chosen.path());
     form->ButtonChangeFolder->click();
     EXPECT_EQ(form->EditDownloadFolder->text(), chosen.path() + "/");
     EXPECT_EQ(Stored(TConfig::KeyDownloadFolder), chosen.path() + "/");
     EXPECT_TRUE(form->RadioButtonLastFolder->isChecked()) << "the radio selection stays";
     EXPECT_EQ(Stored(TConfig::KeyDownloadFolderMode), "0");
 
-    AnswerNextModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
+    Answers().ExpectFolder(QString());
     form->ButtonChangeFolder->click();
     EXPECT_EQ(Stored(TConfig::KeyDownloadFolder), chosen.path() + "/");
 }

@@ -1,22 +1,104 @@
 #include "support/ui/MainWindowFixture.h"
 
 #include "browser/chromium/EngineRuntime.h"
-#include "browser/ui/BrowserTab.h"
-#include "browser/ui/TabManager.h"
+#include "browser/ui/TabView.h"
+#include "common/Messages.h"
 #include "common/Paths.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
 #include "support/TestDb.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QUrl>
 
-void Pump(int ms)
+namespace {
+
+TestServer* g_site = nullptr;
+
+std::string Escaped(const std::string& text)
 {
-    WaitFor([] { return false; }, ms);
+    return QString::fromUtf8(text.c_str()).toHtmlEscaped().toStdString();
+}
+
+void AddRoutes(httplib::Server& server)
+{
+    server.Get("/123.html", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(Html("首页"), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/page/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(Html("Page " + req.matches[1].str()), "text/html; charset=utf-8");
+    });
+    server.Get(R"(/bare/(\w+))", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content("<!DOCTYPE html><html><body><p>" + req.matches[1].str() + "</p></body></html>", "text/html");
+    });
+    server.Get("/titled", [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(TitledHtml(req.get_param_value("t")), "text/html; charset=utf-8");
+    });
+    server.Get("/opener", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(Html("Opener", "<script>window.open('/page/popup');</script>"), "text/html; charset=utf-8");
+    });
+}
+
+} // namespace
+
+std::string Html(const std::string& title, const std::string& body, const std::string& head)
+{
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title>" + head + "</head><body>"
+        + body + "</body></html>";
+}
+
+std::string TitledHtml(const std::string& text)
+{
+    return Html(Escaped(text), "<p>" + Escaped(text) + "</p>");
+}
+
+QString TitledPath(const QString& title)
+{
+    return QStringLiteral("/titled?t=") + QString::fromLatin1(QUrl::toPercentEncoding(title));
+}
+
+void AddMainWindowRoutes(httplib::Server& server)
+{
+    AddRoutes(server);
+}
+
+void MainWindowFixture::StartSite(const std::function<void(httplib::Server&)>& addRoutes)
+{
+    delete g_site;
+    g_site = new TestServer;
+    AddMainWindowRoutes(g_site->Routes());
+    if (addRoutes)
+        addRoutes(g_site->Routes());
+    g_site->Start();
+}
+
+void MainWindowFixture::TearDownTestSuite()
+{
+    delete g_site;
+    g_site = nullptr;
+}
+
+TestServer& MainWindowFixture::Server()
+{
+    if (!g_site)
+        StartSite();
+    return *g_site;
+}
+
+QString MainWindowFixture::LocalhostUrl(const QString& path)
+{
+    return QStringLiteral("http://localhost:%1%2").arg(Server().Port()).arg(path);
+}
+
+void MainWindowFixture::SetUp()
+{
+    PrepareAppDir(Server().Url("/"));
 }
 
 void MainWindowFixture::PrepareAppDir(const QString& serviceRoot)
@@ -44,6 +126,7 @@ void MainWindowFixture::PrepareAppDir(const QString& serviceRoot)
     UserDataDir = root + "user/";
     ConfigureEngineProfile(AppDir);
     m_serviceRoot = std::make_unique<ScopedEnv>("QUORVANE_SERVICE_ROOT", serviceRoot.toUtf8());
+    m_updateRoot = std::make_unique<ScopedEnv>("QUORVANE_UPDATE_ROOT", (serviceRoot + "update/").toUtf8());
     Setting(TConfig::KeyHomePage, QStringLiteral(""));
     Setting(TConfig::KeyBossKeyEnabled, "0");
 }
@@ -52,6 +135,7 @@ void MainWindowFixture::TearDown()
 {
     delete m_form.data();
     EXPECT_TRUE(WaitFor([] { return TTabManager::LiveViewCount() == 0; }));
+    EXPECT_EQ(Answers().Unmet().toStdString(), "");
 }
 
 void MainWindowFixture::Setting(int key, const QString& value)
@@ -70,9 +154,39 @@ TFormMain* MainWindowFixture::Start(std::optional<QString> argument, int expecte
     return m_form;
 }
 
+void MainWindowFixture::Stop()
+{
+    m_form->close();
+    EXPECT_TRUE(WaitFor([&] { return m_form.isNull(); }));
+    EXPECT_TRUE(WaitFor([] { return TTabManager::LiveViewCount() == 0; }));
+}
+
 TTabManager& MainWindowFixture::Tabs() const
 {
     return m_form->Tabs();
+}
+
+TPageControl* MainWindowFixture::Pages() const
+{
+    return Tabs().Pages();
+}
+
+TFrameBrowser2* MainWindowFixture::Frame() const
+{
+    return m_form->Frame();
+}
+
+QString MainWindowFixture::Caption(int index) const
+{
+    return Pages()->Page(index)->Caption;
+}
+
+QStringList MainWindowFixture::Captions() const
+{
+    QStringList captions;
+    for (int i = 1; i <= Tabs().VisibleTabCount(); ++i)
+        captions << Caption(i);
+    return captions;
 }
 
 bool MainWindowFixture::AllLoaded() const
@@ -82,4 +196,54 @@ bool MainWindowFixture::AllLoaded() const
             return false;
     }
     return true;
+}
+
+TBrowserTab* MainWindowFixture::Open(const QString& addressOrPath, int engine)
+{
+    const QString address = addressOrPath.startsWith('/') ? Server().Url(addressOrPath) : addressOrPath;
+    TBrowserTab* tab = Tabs().OpenInNewTab(address, engine);
+    EXPECT_TRUE(WaitFor([&] { return AllLoaded(); }));
+    return tab;
+}
+
+void MainWindowFixture::Close(int index)
+{
+    QCoreApplication::postEvent(m_form, new MessageEvent(WM_CLOSE_TAB, index));
+}
+
+void MainWindowFixture::Key(Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget* target)
+{
+    if (!target)
+        target = QApplication::focusWidget();
+    if (!target || target->window() != m_form)
+        target = Frame()->EditUrl;
+    const QString text = key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde && !(modifiers & Qt::ControlModifier)
+        ? QString(QChar(key)).toLower()
+        : QString();
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &release);
+    DeliverPending();
+}
+
+void MainWindowFixture::Click(QWidget* widget, QPoint pos)
+{
+    if (pos.x() < 0)
+        pos = widget->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, pos, widget->mapToGlobal(pos), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, pos, widget->mapToGlobal(pos), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+QVariant MainWindowFixture::Script(TabView* view, const QString& script)
+{
+    // Shared with the callback, which may still come after a time-out.
+    auto result = std::make_shared<std::optional<QVariant>>();
+    view->Source().RunScript(script, [result](const QVariant& value) { *result = value; });
+    EXPECT_TRUE(WaitFor([&] { return result->has_value(); }, 10000));
+    return result->value_or(QVariant());
 }

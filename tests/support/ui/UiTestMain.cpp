@@ -1,18 +1,37 @@
-// main() of every test that drives windows or engines: one QApplication for the run.
+// main() of every test that drives windows or engines: folders of its own, one QApplication
+// for the run, the program's questions answered by the test, and a failure on any unexpected
+// Qt warning.
+#include "common/ui/Questions.h"
+#include "support/TestProcess.h"
+#include "support/ui/Answers.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
-#include <QtWebEngine/QtWebEngine>
+
+namespace {
+
+class ResetAnswers : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { Answers().Reset(); }
+    void OnTestEnd(const ::testing::TestInfo&) override { Answers().Reset(); }
+};
+
+// Noise of the engines and the virtual display that says nothing about the program.
+const QStringList kAllowedWarnings = {
+    QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR"),
+    QStringLiteral("Release of profile requested but WebEnginePage still not deleted"),
+    QStringLiteral("QFont::setPointSize: Point size <= 0"),
+    QStringLiteral("Qt WebEngine seems to be initialized from a plugin"),
+    QStringLiteral("libpng warning"),
+    QStringLiteral("QXcbConnection: XCB error"),
+    QStringLiteral("This plugin does not support"),
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QString runtime = QDir::tempPath() + "/qb-test-runtime";
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-    }
+    IsolateTestProcess();
     // Listing the tests (as CTest does to discover them) needs no display.
     for (int i = 1; i < argc; ++i) {
         if (QByteArray(argv[i]) == "--gtest_list_tests") {
@@ -23,5 +42,8 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAnswers);
+    SetUserQuestions(&Answers());
+    FailOnQtWarnings(kAllowedWarnings);
     return RUN_ALL_TESTS();
 }

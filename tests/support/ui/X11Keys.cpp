@@ -1,7 +1,6 @@
 #include "support/ui/X11Keys.h"
 
 #include <QByteArray>
-#include <QThread>
 
 // Xlib last: its macros (None, KeyPress, Bool) clash with Qt's names.
 #include <X11/Xatom.h>
@@ -28,7 +27,25 @@ QByteArray WindowTitle(Display* display, Window window)
     return title;
 }
 
-Window FindShown(Display* display, Window parent, const QByteArray& title, int depth)
+unsigned long WindowPid(Display* display, Window window)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long rest = 0;
+    unsigned char* data = nullptr;
+    unsigned long pid = 0;
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &rest, &data) == Success
+        && data) {
+        if (count == 1 && format == 32)
+            pid = *reinterpret_cast<unsigned long*>(data);
+        XFree(data);
+    }
+    return pid;
+}
+
+Window FindShown(Display* display, Window parent, const QByteArray& title, qint64 pid, int depth)
 {
     Window root = 0;
     Window up = 0;
@@ -40,10 +57,10 @@ Window FindShown(Display* display, Window parent, const QByteArray& title, int d
     for (unsigned int i = 0; i < count && !found; ++i) {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable
-            && WindowTitle(display, children[i]) == title)
+            && WindowTitle(display, children[i]) == title && WindowPid(display, children[i]) == static_cast<unsigned long>(pid))
             found = children[i];
         else if (depth > 0)
-            found = FindShown(display, children[i], title, depth - 1);
+            found = FindShown(display, children[i], title, pid, depth - 1);
     }
     if (children)
         XFree(children);
@@ -67,17 +84,24 @@ void SendKey(Display* display, Window window, int type, unsigned int keycode)
 
 } // namespace
 
-bool PressReturnInWindow(const QString& title)
+bool PressReturnInWindow(const QString& title, qint64 pid)
 {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return false;
-    const Window window = FindShown(display, DefaultRootWindow(display), title.toUtf8(), 1);
+    Window window = FindShown(display, DefaultRootWindow(display), title.toUtf8(), pid, 1);
     if (window) {
-        // The program routes keys to the window that has the focus.
+        // The program routes keys to the window that has the focus: give it the focus and
+        // press only once the server says it has it.
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
         XSync(display, False);
-        QThread::msleep(200);
+        Window focused = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focused, &revert);
+        if (focused != window) {
+            XCloseDisplay(display);
+            return false;
+        }
         const unsigned int keycode = XKeysymToKeycode(display, XK_Return);
         SendKey(display, window, KeyPress, keycode);
         SendKey(display, window, KeyRelease, keycode);

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
-// Presses and releases Return in the top-level window with this title on the X display of
-// $DISPLAY, as a user's key would arrive there, for windows of another process. False when
-// no such window is shown.
-bool PressReturnInWindow(const QString& title);
+// Presses and releases Return in the top-level window with this title that the process pid
+// shows on the X display of $DISPLAY, as a user's key would arrive there. False when no such
+// window is shown or it does not have the focus yet (call again).
+bool PressReturnInWindow(const QString& title, qint64 pid);
