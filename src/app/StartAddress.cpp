@@ -19,6 +19,9 @@ QString StartAddressFromArgument(const QString& argument)
 std::optional<QString> CommandLineAddress(const QStringList& arguments)
 {
     for (int i = 1; i < arguments.size(); ++i) {
+        // "--" ends the switches: what follows is an address even when it looks like one.
+        if (arguments[i] == QLatin1String("--"))
+            return i + 1 < arguments.size() ? std::optional<QString>(arguments[i + 1]) : std::nullopt;
         if (!arguments[i].startsWith(QLatin1String("--")))
             return arguments[i];
     }

@@ -61,7 +61,7 @@ bool WriteDesktopFile(const QString& programPath)
                                         "Type=Application\n"
                                         "Version=1.0\n"
                                         "Name=%1\n"
-                                        "Exec=%2 %u\n"
+                                        "Exec=%2 -- %u\n"
                                         "Icon=%3\n"
                                         "Terminal=false\n"
                                         "Categories=Network;WebBrowser;\n"

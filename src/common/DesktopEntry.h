@@ -16,3 +16,8 @@ QString DesktopEntryValue(const QString& text);
 // file or a theme icon name), or the program's file name without extension as a theme
 // icon name. The file is made executable, as desktops ask of launchers they trust.
 bool CreateShortcut(const QString& shortcutFile, const QString& program, const QString& icon = {});
+
+// The name of the desktop program that opens links of this scheme ("mailto", "tel"), from the
+// default applications of mimeapps.list or else the first program that declares it; empty
+// when no program does.
+QString SchemeHandlerName(const QString& scheme);

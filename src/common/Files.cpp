@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 void ListFiles(const QString& folder, const QString& mask, QStringList* list)
 {
     if (!list)
@@ -102,4 +108,42 @@ bool SaveResourceToFile(const QString& resource, const QString& name, const QStr
             return false;
     }
     return target.commit();
+}
+
+bool MakePrivateFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(folder));
+    struct stat info {};
+    // Only a real folder of ours is changed; a planted link is left alone and refused.
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return false;
+    return (info.st_mode & 0777) == 0700 || chmod(path.constData(), 0700) == 0;
+}
+
+bool WritePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QByteArray temp = QFile::encodeName(path) + ".XXXXXX";
+    const int fd = mkstemp(temp.data()); // O_EXCL, mode 0600
+    if (fd < 0)
+        return false;
+    const char* data = bytes.constData();
+    qint64 left = bytes.size();
+    bool ok = true;
+    while (ok && left > 0) {
+        const ssize_t n = write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        data += n;
+        left -= n;
+    }
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    if (ok)
+        ok = std::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok)
+        unlink(temp.constData());
+    return ok;
 }

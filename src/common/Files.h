@@ -24,3 +24,11 @@ bool ShellDeleteFolder(const QString& path);
 // resource or name is empty or the copy fails.
 bool SaveResourceToFile(const QString& resource, const QString& name, const QString& extension,
                         const QString& folder);
+
+// Creates the folder (with missing parents) and gives it to its owner alone (0700): the
+// program's own data is nobody else's to read.
+bool MakePrivateFolder(const QString& folder);
+
+// Writes the bytes to path readable by the owner alone (0600): a new file in the same folder,
+// created exclusively, renamed over path. A symbolic link at path is replaced, never followed.
+bool WritePrivateFile(const QString& path, const QByteArray& bytes);

@@ -1,5 +1,6 @@
 #include "common/Paths.h"
 
+#include "common/Files.h"
 #include "common/Product.h"
 
 #include <QDir>
@@ -86,7 +87,7 @@ void InitSharedPaths(const QString& executablePath)
 
 bool MakeUserDataDir()
 {
-    return !UserDataDir.isEmpty() && QDir().mkpath(UserDataDir);
+    return !UserDataDir.isEmpty() && MakePrivateFolder(UserDataDir);
 }
 
 QString DefaultDownloadDir()

@@ -1,5 +1,7 @@
 #include "common/Process.h"
 
+#include "common/Paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -101,4 +103,12 @@ void DelayWithMessages(int milliseconds)
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
+}
+
+bool StartNewBrowserWindow(const QString& address)
+{
+    QStringList arguments;
+    if (!address.isEmpty())
+        arguments << QStringLiteral("--") << address;
+    return QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments, AppDir);
 }

@@ -9,6 +9,10 @@
 // process matched.
 bool KillProcessByName(const QString& name);
 
+// Starts another browser process of this executable in the program folder, with the address
+// (if any) after "--", so that an address can never be read as one of its switches.
+bool StartNewBrowserWindow(const QString& address = QString());
+
 // Starts the program with the arguments (no shell in between) in the working folder, or
 // in the program's own folder when none is given, and waits until it ends. Its output is
 // discarded and its input is empty. Called on the main thread, it keeps handling events

@@ -5,6 +5,7 @@
 #include "common/Messages.h"
 #include "download/DownloadQueue.h"
 #include "download/FileClaim.h"
+#include "download/NewFile.h"
 #include "common/Text.h"
 
 #include <QCoreApplication>
@@ -12,7 +13,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -213,7 +216,8 @@ bool TDownload::Attempt()
                     m_startPosition = 0;
                 }
                 QIODevice::OpenMode mode = QIODevice::Unbuffered;
-                if (offset == 0 && (!partial || !resume)) {
+                const bool fromStart = offset == 0 && (!partial || !resume);
+                if (fromStart) {
                     mode |= QIODevice::WriteOnly | QIODevice::Truncate;
                 } else {
                     const QFileInfo now(m_filePath);
@@ -223,7 +227,13 @@ bool TDownload::Attempt()
                     }
                     mode |= QIODevice::ReadWrite;
                 }
-                if (!file.open(mode) || !file.seek(offset)) {
+                // A link planted at the path since the download began is never followed.
+                const int fd = OpenOwnFile(m_filePath, fromStart);
+                if (fd < 0) {
+                    failure = QString::fromLocal8Bit(std::strerror(errno));
+                    return false;
+                }
+                if (!file.open(fd, mode, QFileDevice::AutoCloseHandle) || !file.seek(offset)) {
                     failure = file.errorString();
                     return false;
                 }

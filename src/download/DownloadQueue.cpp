@@ -221,6 +221,15 @@ void TDownloadQueue::Retire(const QString& key)
     m_workers.erase(it);
 }
 
+bool TDownloadQueue::HasStoppingWorkers() const
+{
+    for (const auto& worker : m_retired) {
+        if (!worker->isFinished())
+            return true;
+    }
+    return false;
+}
+
 void TDownloadQueue::ReapRetired()
 {
     for (auto it = m_retired.begin(); it != m_retired.end();) {

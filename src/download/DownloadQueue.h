@@ -50,6 +50,8 @@ public:
     bool ResetActive();
 
     // True while the URL has an entry among the workers (a worker that gave up keeps it).
+    // True while a stopped or replaced worker has not ended yet.
+    bool HasStoppingWorkers() const;
     bool HasWorker(const QString& url) const;
     // Where workers post; tests and the bench may post to it as a worker would.
     QObject* Receiver() const;

@@ -2,6 +2,36 @@
 
 #include <QUrl>
 
+namespace {
+
+// Marks that turn the order of the letters around: "invoice\u202Efdp.sh" would read
+// "invoicehs.pdf".
+bool IsBidiControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+constexpr int kMaxNameBytes = 255;
+
+// Cuts the name to what a file system takes, keeping the extension and whole characters.
+QString FitNameLength(const QString& name)
+{
+    if (name.toUtf8().size() <= kMaxNameBytes)
+        return name;
+    const int dot = name.lastIndexOf('.');
+    QString extension = dot > 0 && name.size() - dot <= 16 ? name.mid(dot) : QString();
+    QString stem = name.left(name.size() - extension.size());
+    const int room = kMaxNameBytes - extension.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room) {
+        stem.chop(1);
+        if (!stem.isEmpty() && QChar(stem.back()).isHighSurrogate())
+            stem.chop(1);
+    }
+    return stem + extension;
+}
+
+} // namespace
+
 QString SafeFileName(const QString& offered)
 {
     QString name = offered;
@@ -10,14 +40,17 @@ QString SafeFileName(const QString& offered)
     QString plain;
     plain.reserve(name.size());
     for (const QChar c : name) {
-        if (c.unicode() >= 0x20 && c.unicode() != 0x7F)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && !IsBidiControl(c.unicode()))
             plain.append(c);
     }
     plain = plain.trimmed();
     // Trailing dots make "..", "..." and names that some file systems cut silently.
     while (plain.endsWith('.'))
         plain.chop(1);
-    return plain;
+    // A leading dot hides the file and can name a shell's start-up file.
+    if (plain.startsWith('.'))
+        plain[0] = '_';
+    return FitNameLength(plain);
 }
 
 namespace {

@@ -4,7 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -121,6 +125,23 @@ TDb& TDb::Instance()
     return db;
 }
 
+namespace {
+
+// The file holds the user's history, favorites and downloads: nobody else's to read. Only
+// what this user owns is changed (an installation folder of root's stays as it is).
+void KeepPrivate(const QString& path)
+{
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct stat info {};
+    if (lstat(file.constData(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077))
+        chmod(file.constData(), info.st_mode & 0700);
+    if (lstat(folder.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077))
+        chmod(folder.constData(), info.st_mode & 0700);
+}
+
+} // namespace
+
 bool TDb::Open(const QString& path)
 {
     std::lock_guard<std::mutex> guard(m_lock);
@@ -133,6 +154,7 @@ bool TDb::Open(const QString& path)
         WriteLog(QStringLiteral("Database file not found: %1").arg(path));
         return false;
     }
+    KeepPrivate(path);
     sqlite3* connection = nullptr;
     const QByteArray file = path.toUtf8();
     if (sqlite3_open_v2(file.constData(), &connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr) != SQLITE_OK) {
@@ -164,6 +186,41 @@ void TDb::Close()
         sqlite3_close(m_connection);
         m_connection = nullptr;
     }
+}
+
+bool TDb::HasTables(const QStringList& names) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_connection)
+        return false;
+    StatementGuard query;
+    if (sqlite3_prepare_v2(m_connection, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", -1,
+                           &query.statement, nullptr)
+        != SQLITE_OK)
+        return false;
+    for (const QString& name : names) {
+        const QByteArray table = name.toUtf8();
+        sqlite3_reset(query.statement);
+        sqlite3_bind_text(query.statement, 1, table.constData(), table.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(query.statement) != SQLITE_ROW)
+            return false;
+    }
+    return true;
+}
+
+int TDb::TotalChanges() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_connection ? sqlite3_total_changes(m_connection) : 0;
+}
+
+bool TDb::IsReadOnly() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_connection || sqlite3_db_readonly(m_connection, "main") == 1)
+        return true;
+    // SQLite writes a journal beside the file: a folder it cannot write in fails every write.
+    return access(QFile::encodeName(QFileInfo(m_path).absolutePath()).constData(), W_OK) != 0;
 }
 
 bool TDb::IsOpen() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -53,6 +54,12 @@ public:
     bool Open(const QString& path);
     void Close();
     bool IsOpen() const;
+    // True when the open file holds every one of these tables.
+    bool HasTables(const QStringList& names) const;
+    // True when the open file cannot be written (its rights, or its folder's).
+    bool IsReadOnly() const;
+    // Rows written through this connection since it opened (for measuring write load).
+    int TotalChanges() const;
     QString Path() const;
 
     // None for an empty statement and for any failure.

@@ -1,8 +1,10 @@
 // What pages do that reaches the window: log-in requests, pop-ups, closing their window and
 // script dialogs.
-#include "BrowsingFixture.h"
-
+#include "common/ui/MessageBox.h"
 #include "service/ui/FormIdentityAuth.h"
+#include "storage/Config.h"
+#include "support/ui/MainWindowFixture.h"
+#include "support/ui/ModalAnswer.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -14,11 +16,11 @@ namespace {
 std::mutex g_languageLock;
 std::string g_language;
 
-class EngineEventsTest : public BrowsingTest {
+class EngineEventsTest : public MainWindowFixture {
 protected:
     static void SetUpTestSuite()
     {
-        SetUpServer([](httplib::Server& routes) {
+        StartSite([](httplib::Server& routes) {
             routes.Get("/secret", [](const httplib::Request& req, httplib::Response& res) {
                 // "user:pa:ss"
                 if (req.get_header_value("Authorization") == "Basic dXNlcjpwYTpzcw==") {
@@ -34,7 +36,8 @@ protected:
                 res.set_content(Html("Start", "<script>window.open('/popuploop');</script>"), "text/html; charset=utf-8");
             });
             routes.Get("/popuploop", [](const httplib::Request&, httplib::Response& res) {
-                res.set_content(Html("Loop", "<script>for (var i = 0; i < 10; ++i) window.open('/page/p' + i);</script>"),
+                res.set_content(Html("Loop", "<script>for (var i = 0; i < 10; ++i) window.open('/page/p' + i);"
+                                            " document.title = 'Loop done';</script>"),
                                 "text/html; charset=utf-8");
             });
             routes.Get("/closer", [](const httplib::Request&, httplib::Response& res) {
@@ -66,10 +69,7 @@ TEST_F(EngineEventsTest, ABasicAuthPageAsksOnceAndLoadsWithTheCredentials)
     Start(Server().Url("/page/a"));
     QString prompt;
     int asked = 0;
-    ModalAnswerer answer([&](QWidget* modal) {
-        auto* dialog = qobject_cast<TFormIdentityAuth*>(modal);
-        if (!dialog)
-            return;
+    ModalAnswerer<TFormIdentityAuth> answer([&](TFormIdentityAuth* dialog) {
         ++asked;
         prompt = dialog->LabelPrompt->text();
         dialog->bsSkinEditUserName->setText(QStringLiteral("user"));
@@ -86,15 +86,13 @@ TEST_F(EngineEventsTest, ACancelledLogInLeavesTheRefusalAndStoresNothing)
 {
     Start(Server().Url("/page/a"));
     int asked = 0;
-    ModalAnswerer answer([&](QWidget* modal) {
-        if (auto* dialog = qobject_cast<TFormIdentityAuth*>(modal)) {
-            ++asked;
-            dialog->bsSkinButtonCancel->click();
-        }
+    ModalAnswerer<TFormIdentityAuth> answer([&](TFormIdentityAuth* dialog) {
+        ++asked;
+        dialog->bsSkinButtonCancel->click();
     });
     Open(Server().Url("/secret"));
-    ASSERT_TRUE(WaitFor([&] { return asked == 1 && Caption(2) == "Denied"; }));
-    Pump(500);
+    // The load has ended: a second prompt would have come before.
+    ASSERT_TRUE(WaitFor([&] { return asked == 1 && Caption(2) == "Denied" && AllLoaded(); }));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(Caption(2), "Denied");
 }
@@ -108,24 +106,30 @@ TEST_F(EngineEventsTest, ChromiumAsksForChinese)
 
 TEST_F(EngineEventsTest, FilteredPopupsAreRefusedAndUnfilteredOnesBecomeTabs)
 {
-    // Chromium refuses a pop-up's own script pop-ups; IE every script pop-up.
+    // Chromium's filter refuses a pop-up's own script pop-ups, IE's every script pop-up.
+    // Without the filter a page and its pop-ups still open no more than three pop-ups a
+    // second by script: the start page's one and two of the loop's ten.
     const struct {
         int engine;
         bool filter;
         int added;
     } cases[] = {
         { TabKindChromium, true, 2 },
-        { TabKindChromium, false, 12 },
+        { TabKindChromium, false, 4 },
         { TabKindIe, true, 1 },
-        { TabKindIe, false, 12 },
+        { TabKindIe, false, 4 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "engine " << c.engine << " filter " << c.filter);
         Setting(TConfig::KeyFilterPopups, c.filter ? "1" : "0");
         Start(Server().Url("/page/a"));
         Tabs().OpenInNewTab(Server().Url("/popupstart"), c.engine);
-        ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 1 + c.added && AllLoaded(); }));
-        Pump(1500);
+        // The loop page marks the end of its pop-ups in its title (where it was opened).
+        ASSERT_TRUE(WaitFor([&] {
+            return Tabs().VisibleTabCount() == 1 + c.added && AllLoaded()
+                && (c.added < 2 || Captions().contains("Loop done"));
+        }));
+        DeliverPending();
         EXPECT_EQ(Tabs().VisibleTabCount(), 1 + c.added);
         // The window still answers.
         bool ticked = false;
@@ -144,14 +148,15 @@ TEST_F(EngineEventsTest, AnIePageClosingItsWindowAsksAndOnlyYesClosesTheTab)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer);
         Start(Server().Url("/page/a"));
-        ModalAnswerer answer([&](QWidget* modal) { ModalAnswerer::Click(modal, QString::fromUtf8(c.answer)); });
+        Answers().Reset();
+        Answers().ExpectMessage(QString(), ButtonCode(QString::fromUtf8(c.answer)));
         Tabs().OpenInNewTab(Server().Url("/closer"), TabKindIe);
-        ASSERT_TRUE(WaitFor([&] { return !answer.Texts().isEmpty(); }));
-        EXPECT_EQ(answer.Texts().first(), QString::fromUtf8("您查看的网页正在试图关闭窗口。\n\n是否关闭此窗口?"));
+        ASSERT_TRUE(WaitFor([&] { return !Answers().Messages().isEmpty(); }));
+        EXPECT_EQ(Answers().Messages().first(), QString::fromUtf8("您查看的网页正在试图关闭窗口。\n\n是否关闭此窗口?"));
         EXPECT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == c.tabsAfter; }));
-        Pump(500);
+        DeliverPending();
         EXPECT_EQ(Tabs().VisibleTabCount(), c.tabsAfter);
-        EXPECT_EQ(answer.Texts().size(), 1);
+        EXPECT_EQ(Answers().Messages().size(), 1);
         Stop();
     }
 }
@@ -171,16 +176,16 @@ TEST_F(EngineEventsTest, AConfirmBoxHandsTheAnswerToThePage)
     Start(Server().Url("/page/a"));
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.engine << " " << c.button);
-        ModalAnswerer answer([&](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                EXPECT_EQ(box->icon(), QMessageBox::Question);
-                ModalAnswerer::Click(modal, QString::fromUtf8(c.button));
-            }
+        Answers().Reset();
+        Answers().SetMessageHandler([&](const QString&, unsigned flags) {
+            EXPECT_EQ(EffectiveMessageBoxFlags(flags) & 0xF0, unsigned(MB_ICONQUESTION));
+            return ButtonCode(QString::fromUtf8(c.button));
         });
         TBrowserTab* tab = Tabs().OpenInNewTab(Server().Url("/confirm"), c.engine);
         const int index = Tabs().PageIndexOf(tab);
         EXPECT_TRUE(WaitFor([&] { return Caption(index) == c.title; }));
-        EXPECT_EQ(answer.Texts(), QStringList("sure?"));
+        // The box names the site that asks.
+        EXPECT_EQ(Answers().Messages(), QStringList(Server().Root() + QString::fromUtf8(" 上的网页显示：\n\nsure?")));
     }
 }
 
@@ -189,18 +194,19 @@ TEST_F(EngineEventsTest, APageThatSpamsAlertsCanBeLeft)
     for (const int engine : { TabKindChromium, TabKindIe }) {
         SCOPED_TRACE(engine);
         Start(Server().Url("/page/a"));
-        ModalAnswerer answer([](QWidget* modal) {
-            if (!ModalAnswerer::Click(modal, QString::fromUtf8("是")))
-                ModalAnswerer::Click(modal, QString::fromUtf8("确定"));
+        Answers().Reset();
+        Answers().SetMessageHandler([](const QString&, unsigned flags) {
+            return (EffectiveMessageBoxFlags(flags) & 0x0F) == MB_YESNO ? int(IDYES) : int(IDOK);
         });
         Tabs().OpenInNewTab(Server().Url("/spam"), engine);
-        ASSERT_TRUE(WaitFor([&] { return answer.Texts().size() >= 4; }));
+        ASSERT_TRUE(WaitFor([&] { return Answers().Messages().size() >= 4; }));
         EXPECT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 1; }));
-        const QStringList texts = answer.Texts();
-        EXPECT_EQ(texts.mid(0, 3), QStringList({ "spam", "spam", "spam" }));
+        const QStringList texts = Answers().Messages();
+        const QString spam = Server().Root() + QString::fromUtf8(" 上的网页显示：\n\nspam");
+        EXPECT_EQ(texts.mid(0, 3), QStringList({ spam, spam, spam }));
         EXPECT_EQ(texts.value(3), QString::fromUtf8("此网页正在连续弹出对话框。\n\n是否关闭此网页？"));
-        Pump(500);
-        EXPECT_EQ(answer.Texts().size(), 4);
+        DeliverPending();
+        EXPECT_EQ(Answers().Messages().size(), 4);
         Stop();
     }
 }

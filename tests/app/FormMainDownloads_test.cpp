@@ -15,7 +15,7 @@
 #include "download/ui/DownloadDeleteConfirm.h"
 #include "download/ui/DownloadSave.h"
 #include "download/ui/ManageDownload.h"
-#include "download/ui/ModalAnswer.h"
+#include "support/ui/ModalAnswer.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
 #include "support/TestDb.h"
@@ -50,12 +50,6 @@
 
 namespace {
 
-std::string Html(const std::string& title, const std::string& body = {})
-{
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title + "</title></head><body>" + body
-        + "</body></html>";
-}
-
 // The service site's home page, pages offering files, the files as attachments, and a large
 // file sent at a pace the test sets (Range answered with 206 and the tail).
 class DownloadSite {
@@ -76,6 +70,13 @@ public:
         routes.Get(R"(/offer/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
             response.set_content(Html("Offer", "<a id=\"file\" href=\"/get/" + request.matches[1].str() + "\">报告</a>"),
                 "text/html; charset=utf-8");
+        });
+        // Forty hidden frames, each offering a file as it loads.
+        routes.Get("/flood", [](const httplib::Request&, httplib::Response& response) {
+            std::string frames;
+            for (int i = 0; i < 40; ++i)
+                frames += "<iframe style=\"display:none\" src=\"/get/flood" + std::to_string(i) + "\"></iframe>";
+            response.set_content(Html("Flood", frames), "text/html; charset=utf-8");
         });
         // Goes to the large file by itself, as soon as it is loaded.
         routes.Get(R"(/lead/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
@@ -315,7 +316,7 @@ TEST_P(OfferTest, AnOfferedFileIsConfirmedFetchedWholeAndListedFinishedAndASecon
     ClickFileLink(tab);
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }));
     EXPECT_EQ(shown, QStringLiteral("文件已经在下载任务中！"));
-    Pump(500);
+    DeliverPending();
     EXPECT_EQ(dialogs.Count(), 1);
     EXPECT_EQ(manager->RecordCount(), 1);
     // The engine may have asked once more before handing over; the browser's worker did not.
@@ -345,6 +346,27 @@ TEST_F(DownloadWindowTest, RequestsQueuedForOneAddressOpenOneDialog)
     EXPECT_EQ(dialogs.Count(), 1);
     ASSERT_TRUE(WaitFor([&] { return StoredRow(DbPath(), url).State == StateFinished; }));
     EXPECT_TRUE(ReadFile(m_target + "twice.bin") == Site().File());
+}
+
+TEST_F(DownloadWindowTest, APageOnItsOwnGetsOneDownloadDialogNotOneAFrame)
+{
+    Start(std::nullopt, 1);
+    ShowCounter<TFormDownloadSave> dialogs;
+    const size_t before = Site().FileLog().Count();
+    // The dialog stays open until every frame has offered its file, then is cancelled.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<TFormDownloadSave*>(QApplication::activeModalWidget());
+        if (dialog && Site().FileLog().Count() >= before + 40)
+            dialog->reject();
+    });
+    closer.start(20);
+    Tabs().OpenInNewTab(Site().Url("/flood"), TabKindChromium);
+    ASSERT_TRUE(WaitFor([&] {
+        return dialogs.Count() >= 1 && Site().FileLog().Count() >= before + 40 && !QApplication::activeModalWidget();
+    }, 60000));
+    DeliverPending();
+    EXPECT_EQ(dialogs.Count(), 1);
 }
 
 TEST_F(DownloadWindowTest, MenuAndButtonOpenOneManagerThatListsTheRowsAndGoesBeforeTheQueue)
@@ -429,7 +451,7 @@ TEST_P(CloseUnderDialogTest, ClosingTheWindowEndsTheDialogAsCancelled)
                 std::make_unique<TDownloadInfo>(Record(QStringLiteral("kept.bin"), url, StatePaused, 0, 300000))));
     }
     ASSERT_TRUE(WaitFor([&] { return answered && !m_form; }));
-    Pump(200);
+    DeliverPending();
     for (QWidget* window : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<QDialog*>(window) && window->isVisible()) << window->metaObject()->className();
     // The delete was not confirmed; the new download was not accepted.
@@ -440,14 +462,14 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, CloseUnderDialogTest,
     ::testing::Values(OpenDialogCase { "NewDownload", false }, OpenDialogCase { "DeleteConfirm", true }),
     [](const ::testing::TestParamInfo<OpenDialogCase>& info) { return std::string(info.param.name); });
 
-TEST_F(DownloadWindowTest, TwentyDownloadsAtOnceKeepTheWindowResponsive)
+// How responsive the window stays meanwhile is measured in bench/, not here.
+TEST_F(DownloadWindowTest, TwentyDownloadsAtOnceAllArriveWhole)
 {
     Start(std::nullopt, 1);
     m_form->ShowDownloadManagerWindow();
     TFormDownload* manager = m_form->DownloadManager();
     TDownloadQueue* queue = m_form->DownloadQueue();
     ASSERT_TRUE(manager && queue);
-    // About three seconds each, all at once.
     Site().SetPace(60);
     const qint64 size = static_cast<qint64>(DownloadSite::kPartSize);
     QStringList urls;
@@ -458,43 +480,15 @@ TEST_F(DownloadWindowTest, TwentyDownloadsAtOnceKeepTheWindowResponsive)
         manager->AddRow(Record(path, url, StateDownloading, 0, size));
         urls << url;
     }
-    const auto allFinished = [&] {
-        for (const QString& url : urls) {
-            if (!RowFinished(manager, url))
-                return false;
-        }
-        return true;
-    };
-
-    QElapsedTimer clock;
-    qint64 last = 0;
-    qint64 worstGap = 0;
-    int beats = 0;
-    QTimer beat;
-    beat.setInterval(50);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        worstGap = std::max(worstGap, now - last);
-        last = now;
-        ++beats;
-    });
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (allFinished() || clock.elapsed() > 120000)
-            loop.quit();
-    });
-    clock.start();
-    beat.start();
-    check.start(100);
-    loop.exec();
-    const qint64 elapsed = clock.elapsed();
-
-    ASSERT_TRUE(allFinished());
-    std::printf("20 downloads of %lld bytes: %lld ms, %d beats of 50 ms, longest gap %lld ms\n",
-        static_cast<long long>(size), static_cast<long long>(elapsed), beats, static_cast<long long>(worstGap));
-    EXPECT_GT(elapsed, 1000); // they really ran side by side for a while
-    EXPECT_LT(worstGap, 300);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString& url : urls) {
+                if (!RowFinished(manager, url))
+                    return false;
+            }
+            return true;
+        },
+        120000));
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(FileSha256(m_target + QStringLiteral("twenty%1.bin").arg(i)), Sha256(QByteArray::fromStdString(Site().Part())));
 }
@@ -507,7 +501,7 @@ TEST(FinishSoundTest, PlayingReturnsAtOnceAndAMissingFileOrDeviceIsLoggedOnce)
     ::testing::internal::CaptureStderr();
     for (const QString& file : { missing, missing, present, present, present })
         sound.Play(file);
-    Pump(300);
+    DeliverPending();
     const QString log = QString::fromStdString(::testing::internal::GetCapturedStderr());
     EXPECT_EQ(sound.Requests(), 5);
     EXPECT_EQ(sound.LastFile(), present);
@@ -606,7 +600,7 @@ TEST_F(KilledBrowserTest, ATransferCutBySigkillReadsPausedAtTheNextStartAndConti
     ASSERT_TRUE(WaitFor([&] {
         if (StoredRow(m_db, url).State != 255)
             return true;
-        PressReturnInWindow(QStringLiteral("新建下载任务"));
+        PressReturnInWindow(QStringLiteral("新建下载任务"), m_program->processId());
         return false;
     }, 90000));
     ASSERT_TRUE(WaitFor([&] { return StoredRow(m_db, url).Position > 200000; }, 60000));

@@ -42,6 +42,10 @@ TEST(StartAddress, TheFirstArgumentThatIsNoSwitchIsTheAddress)
     EXPECT_FALSE(CommandLineAddress({ "browser", "--remote-debugging-port=9000" }).has_value());
     EXPECT_EQ(CommandLineAddress({ "browser", "--remote-debugging-port=9000", "a.html", "b.html" }), QString("a.html"));
     EXPECT_EQ(CommandLineAddress({ "browser", "" }), QString(""));
+    // After "--" an address that looks like a switch is still an address.
+    EXPECT_EQ(CommandLineAddress({ "browser", "--", "--remote-debugging-port=9444" }),
+              QString("--remote-debugging-port=9444"));
+    EXPECT_FALSE(CommandLineAddress({ "browser", "--" }).has_value());
 }
 
 TEST(BossKey, StoredShortcutsMapToX11Keys)

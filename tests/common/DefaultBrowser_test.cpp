@@ -66,7 +66,8 @@ TEST_F(DefaultBrowserTest, SetWithoutAnyFileCreatesBoth)
     const QString entry = QString::fromUtf8(Read(DesktopFile()));
     EXPECT_TRUE(entry.startsWith("[Desktop Entry]\n"));
     EXPECT_TRUE(entry.contains("\nType=Application\n"));
-    EXPECT_TRUE(entry.contains("\nExec=\"/opt/Quorvane App/QuorvaneBrowser\" %u\n"));
+    // The address comes after "--": it can never act as one of the program's switches.
+    EXPECT_TRUE(entry.contains("\nExec=\"/opt/Quorvane App/QuorvaneBrowser\" -- %u\n"));
     EXPECT_TRUE(entry.contains("\nMimeType=x-scheme-handler/http;x-scheme-handler/https;text/html;\n"));
 }
 

@@ -128,3 +128,33 @@ TEST_F(FilesTest, SaveResourceToFileReplacesTheTarget)
 }
 
 } // namespace
+
+TEST(PrivateFiles, FoldersAndFilesAreTheOwnersAloneAndALinkIsReplacedNotFollowed)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("data/cache");
+    ASSERT_TRUE(MakePrivateFolder(folder));
+    // No group or other bits (0x0077 in Qt's flags); the owner's all there.
+    EXPECT_EQ(int(QFile::permissions(folder) & 0x0077), 0);
+    EXPECT_TRUE(QFile::permissions(folder) & QFile::ExeOwner);
+
+    // A link planted where the file goes: the file it points at stays untouched.
+    const QString victim = dir.filePath("victim.txt");
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+    }
+    const QString path = folder + "/cookies.txt";
+    ASSERT_TRUE(QFile::link(victim, path));
+    ASSERT_TRUE(WritePrivateFile(path, "secret\n"));
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("secret\n"));
+    EXPECT_EQ(int(written.permissions() & 0x0077), 0);
+    QFile kept(victim);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("keep"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).size(), 1); // no temporary left
+}

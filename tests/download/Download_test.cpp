@@ -6,6 +6,7 @@
 #include "DownloadFixture.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <chrono>
@@ -45,19 +46,25 @@ TEST(DownloadRulesTest, ProgressTextAndRounding)
 
 TEST(FileClaimTest, SecondClaimWaitsForTheFirst)
 {
-    const QString path = QDir::tempPath() + "/claimed.bin";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("claimed.bin");
     auto first = std::make_unique<TFileClaim>(path, [] { return true; });
     ASSERT_TRUE(first->Held());
 
-    TFileClaim refused(QDir::tempPath() + "/../" + QDir(QDir::tempPath()).dirName() + "/claimed.bin", [] { return false; });
+    TFileClaim refused(dir.path() + "/../" + QDir(dir.path()).dirName() + "/claimed.bin", [] { return false; });
     EXPECT_FALSE(refused.Held()); // the same file under another spelling
 
     std::atomic<bool> secondHeld { false };
+    std::atomic<int> asked { 0 };
     std::thread second([&] {
-        TFileClaim claim(path, [] { return true; });
+        TFileClaim claim(path, [&] {
+            ++asked;
+            return true;
+        });
         secondHeld = claim.Held();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Asked twice whether to go on waiting: it is waiting.
+    ASSERT_TRUE(WaitFor([&] { return asked.load() >= 2; }, 10000));
     EXPECT_FALSE(secondHeld.load());
     first.reset();
     second.join();
@@ -133,8 +140,8 @@ TEST_P(DownloadFailureTest, FailedAttemptsLoseNothing)
     TDownload worker(&queue, target, url, timings);
     worker.SetNotifyTarget(queue.Receiver());
     worker.start();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return worker.isFinished(); }, 20000));
-    ProcessEventsFor(100);
+    ASSERT_TRUE(WaitFor([&] { return worker.isFinished(); }, 20000));
+    DeliverPending();
 
     EXPECT_EQ(c.expectedRequests, static_cast<int>(log.Count()));
     EXPECT_EQ(0, callbacks);
@@ -163,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, DownloadFailureTest,
 TEST_F(DownloadFixture, StopEndsAWorkerDuringItsPause)
 {
     TestServer server;
+    std::atomic<int> asked { 0 };
+    server.Routes().Get("/missing", [&](const httplib::Request&, httplib::Response& res) {
+        ++asked;
+        res.status = 404;
+    });
     server.Start();
     const QString url = server.Url("/missing");
     TDownloadQueue queue(m_db, nullptr);
@@ -171,7 +183,8 @@ TEST_F(DownloadFixture, StopEndsAWorkerDuringItsPause)
     TDownload worker(&queue, Target("x.bin"), url, timings);
     worker.SetNotifyTarget(queue.Receiver());
     worker.start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The first attempt has failed: the worker sits in its pause before the next.
+    ASSERT_TRUE(WaitFor([&] { return asked.load() == 1; }, 10000));
     EXPECT_FALSE(worker.isFinished());
     const auto stoppedAt = std::chrono::steady_clock::now();
     worker.Stop();

@@ -22,10 +22,27 @@ TEST(SafeFileNameTest, LeavesOnlyAPlainName)
         { "  spaced.txt  ", "spaced.txt" },
         { QString("a\nb\tc\x01.txt"), "abc.txt" },
         { "folder/", "" },
-        { ".hidden", ".hidden" },
+        // A leading dot would hide the file or name a shell's start-up file.
+        { ".hidden", "_hidden" },
+        { ".bashrc", "_bashrc" },
+        // Marks that reverse the reading order: "invoice\u202Efdp.sh" reads "invoicehs.pdf".
+        { QStringLiteral("invoice\u202Efdp.sh"), "invoicefdp.sh" },
+        { QStringLiteral("a\u200Eb\u200Fc\u202Ad\u2066e\u2069.txt"), "abcde.txt" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.safe, SafeFileName(c.offered)) << c.offered.toStdString();
+}
+
+TEST(SafeFileNameTest, ALongNameIsCutTo255BytesKeepingItsExtension)
+{
+    const QString ascii = SafeFileName(QString(300, 'a') + ".pdf");
+    EXPECT_EQ(ascii.toUtf8().size(), 255);
+    EXPECT_TRUE(ascii.endsWith(".pdf"));
+    // Three bytes a character: whole characters only.
+    const QString chinese = SafeFileName(QString(120, QChar(0x4E2D)) + ".txt");
+    EXPECT_LE(chinese.toUtf8().size(), 255);
+    EXPECT_TRUE(chinese.endsWith(".txt"));
+    EXPECT_EQ(chinese, QString(83, QChar(0x4E2D)) + ".txt");
 }
 
 TEST(SafeFileNameTest, ContentDispositionNames)

@@ -68,6 +68,7 @@ void TFormMain::BuildStatusBar()
     row->setSpacing(8);
 
     LabelAd = new TClickLabel(bsSkinPanelBottom);
+    LabelAd->setTextFormat(Qt::PlainText);
     LabelAd->setObjectName(QStringLiteral("LabelAd"));
     LabelAd->setCursor(Qt::PointingHandCursor);
     bsSkinPanelStatus = new QWidget(bsSkinPanelBottom);
@@ -75,6 +76,7 @@ void TFormMain::BuildStatusBar()
     auto* status = new QHBoxLayout(bsSkinPanelStatus);
     status->setContentsMargins(0, 0, 0, 0);
     LabelStatus = new QLabel(bsSkinPanelStatus);
+    LabelStatus->setTextFormat(Qt::PlainText);
     LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
     LabelStatus->setTextFormat(Qt::PlainText);
     status->addWidget(LabelStatus);
@@ -153,8 +155,8 @@ void TFormMain::ConnectFrame()
     connect(f->EditUrl, &QLineEdit::returnPressed, this, openTyped);
     connect(f->SpeedButtonGame, &QToolButton::clicked, this, [this] { m_tabs->OpenInNewTab(m_gamesAddress, 0); });
     connect(LabelAd, &TClickLabel::Clicked, this, [this] {
-        if (!LabelAd->toolTip().isEmpty())
-            m_tabs->OpenInNewTab(LabelAd->toolTip(), 0);
+        if (!m_adAddress.isEmpty())
+            m_tabs->OpenInNewTab(m_adAddress, 0);
     });
     // Their windows are not part of the program yet.
     for (QToolButton* button : { f->SpeedButtonNetBank, f->SpeedButtonWrite, f->SpeedButtonCalc,

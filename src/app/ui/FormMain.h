@@ -2,6 +2,7 @@
 
 #include "browser/FindInfo.h"
 #include "download/DownloadInfo.h"
+#include "service/AuthRequest.h"
 #include "service/SavedLogin.h"
 
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <vector>
 
@@ -39,6 +41,9 @@ class TFrameBrowser2;
 class THistory;
 class TPageLog;
 class TTabManager;
+
+// A page's script dialog text, headed by the site that shows it ("http://host:port").
+QString ScriptDialogText(const QString& pageAddress, const QString& message);
 
 // The browser's one top-level window: it draws its own frame, owns the stores and the tab
 // model for the whole run, runs the shortcuts, the boss key, full screen and the skins, and
@@ -191,6 +196,7 @@ private:
     void OnViewAttached(TabView* view);
     void OnEngineSwitched(TBrowserTab* tab);
     bool HandleBrowsingMessage(QEvent* event);
+    void OnExternalScheme(const QUrl& address);
     bool OnScriptDialog(TabView* view, int kind, const QString& message);
     void OnAuthRequired(const QString& realm, const QString& host, int port);
     void RunFind(const TFindInfo& find);
@@ -207,13 +213,18 @@ private:
     // (PayloadEvent<TDownloadInfo>); WM_DOWNLOAD_FINISHED has no parameters.
     void ConnectDownloads();
     void CreateDownloadQueue();
-    void OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
+    void OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes, int sourceId,
+                             bool userAction);
+    void ForgetDownloadsOf(int sourceId);
     void NewDownload(const TDownloadInfo& request);
     void DownloadFinished();
     void ReleaseDownloads();
 
     bool m_closing = false;
     bool m_released = false;
+    QString m_dataProblem;
+    // Where the status bar's advertisement leads (the service site's text).
+    QString m_adAddress;
     bool m_firstShowPending = true;
     bool m_firstLoadSeen = false;
     bool m_fullScreen = false;
@@ -239,6 +250,14 @@ private:
     TFinishSound* m_finishSound = nullptr;
     // Requests that arrived while the new-download dialog was open wait here for it.
     std::vector<TDownloadInfo> m_waitingDownloads;
+    std::vector<TAuthRequest> m_waitingLogins;
+    // The page each waiting (or open) request came from, by address; 0 when unknown.
+    std::map<QString, int> m_downloadSources;
+    // Requests whose page closed before their message arrived; the one whose dialog is open.
+    std::set<QString> m_droppedDownloads;
+    // Pages that offered a file on their own already.
+    std::set<int> m_downloadSourcesAsked;
+    QString m_openDownload;
     bool m_newDownloadOpen = false;
 
     TFrameBrowser2* m_frame = nullptr;

@@ -25,8 +25,12 @@ void TFormMain::ShowAddress(const QString& address)
 {
     m_frame->EditUrl->setText(address);
     m_frame->EditUrl->setCursorPosition(0);
-    const bool secure = address.left(8).toLower() == QLatin1String("https://");
+    // Only a page the engine trusted: its certificate-error page has an "https" address too.
+    TBrowserTab* tab = m_tabs ? m_tabs->CurrentTab() : nullptr;
+    const TabView* view = tab ? tab->View() : nullptr;
+    const bool secure = address.left(8).toLower() == QLatin1String("https://") && view && !view->CertificateFailed();
     m_frame->ImageUrl->setPixmap(PngImage(secure ? QStringLiteral("UrlLock") : QStringLiteral("UrlEarth")));
+    m_frame->ImageUrl->setAccessibleName(secure ? QStringLiteral("安全连接") : QStringLiteral("网页地址"));
 }
 
 void TFormMain::OnCurrentTabChanged()

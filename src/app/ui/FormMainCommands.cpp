@@ -6,6 +6,7 @@
 #include "browser/ui/TabManager.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
+#include "common/Process.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -19,7 +20,7 @@ void TFormMain::NewWindow()
 {
     // An independent browser: our own executable, no argument, the program folder as
     // working folder.
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), {}, AppDir);
+    StartNewBrowserWindow();
 }
 
 void TFormMain::CloseActiveTab()

@@ -4,6 +4,7 @@
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
 #include "browser/ui/TabManager.h"
+#include "common/Log.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
 #include "common/ui/MessageBox.h"
@@ -19,9 +20,12 @@
 #include <QDialog>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 const char* const kAlreadyQueued = "文件已经在下载任务中！";
+constexpr size_t kMaxWaitingDownloads = 20;
 
 // A modal dialog still open over the window runs its own event loop further down the stack,
 // where its caller holds it, often as a local object. Left among the window's children it
@@ -52,6 +56,7 @@ void TFormMain::ConnectDownloads()
     // Queued: the engine raises the request inside its own download callback, where no
     // message box may run its event loop.
     connect(m_tabs, &TTabManager::DownloadRequested, this, &TFormMain::OnDownloadRequested, Qt::QueuedConnection);
+    connect(m_tabs, &TTabManager::ViewGone, this, &TFormMain::ForgetDownloadsOf);
 }
 
 void TFormMain::CreateDownloadQueue()
@@ -69,14 +74,24 @@ void TFormMain::ShowDownloadManagerWindow()
     ShowDownloadManager(m_downloadManager, *m_downloadQueue, *m_config, CertificationLookup(), this);
 }
 
-void TFormMain::OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes)
+void TFormMain::OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes,
+                                    int sourceId, bool userAction)
 {
     if (m_closing || !m_downloadQueue)
         return;
+    // A page may not bury the user under dialogs (forty hidden frames, forty dialogs): on its
+    // own, without the user acting on it, it gets one; and the queue has an end.
+    if ((!userAction && m_downloadSourcesAsked.count(sourceId) > 0) || m_downloadSources.size() >= kMaxWaitingDownloads) {
+        WriteLog(QStringLiteral("Download offer refused while others wait: ") + address);
+        return;
+    }
     if (m_downloadQueue->DownloadExists(address)) {
         ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
         return;
     }
+    m_downloadSources[address] = sourceId;
+    if (!userAction)
+        m_downloadSourcesAsked.insert(sourceId);
     auto request = std::make_unique<TDownloadInfo>();
     request->FileName = SafeFileName(suggestedName);
     request->Url = address;
@@ -89,6 +104,9 @@ void TFormMain::OnDownloadRequested(const QString& address, const QString& sugge
 
 void TFormMain::NewDownload(const TDownloadInfo& request)
 {
+    // Its page closed before the request came here: the offer went with it.
+    if (m_droppedDownloads.erase(request.Url) > 0)
+        return;
     // The dialog's own event loop delivers further requests while it is open: they wait for
     // it instead of opening a dialog over it.
     m_waitingDownloads.push_back(request);
@@ -99,6 +117,7 @@ void TFormMain::NewDownload(const TDownloadInfo& request)
     while (!m_waitingDownloads.empty() && !m_closing && m_downloadQueue) {
         const TDownloadInfo next = m_waitingDownloads.front();
         m_waitingDownloads.erase(m_waitingDownloads.begin());
+        m_openDownload = next.Url;
         // A request that waited may have been accepted meanwhile; starting it again would
         // move its transfer to another file.
         if (m_downloadQueue->DownloadExists(next.Url))
@@ -108,9 +127,31 @@ void TFormMain::NewDownload(const TDownloadInfo& request)
         // The window may have gone while the dialog was open.
         if (!alive)
             return;
+        m_downloadSources.erase(next.Url);
     }
     m_waitingDownloads.clear();
+    m_downloadSources.clear();
     m_newDownloadOpen = false;
+}
+
+void TFormMain::ForgetDownloadsOf(int sourceId)
+{
+    m_downloadSourcesAsked.erase(sourceId);
+    for (auto it = m_downloadSources.begin(); it != m_downloadSources.end();) {
+        if (it->second == sourceId) {
+            const QString url = it->first;
+            const size_t before = m_waitingDownloads.size();
+            m_waitingDownloads.erase(std::remove_if(m_waitingDownloads.begin(), m_waitingDownloads.end(),
+                                                    [&](const TDownloadInfo& waiting) { return waiting.Url == url; }),
+                                     m_waitingDownloads.end());
+            // Not waiting yet: its message is still on the way.
+            if (before == m_waitingDownloads.size() && !(m_newDownloadOpen && m_openDownload == url))
+                m_droppedDownloads.insert(url);
+            it = m_downloadSources.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void TFormMain::DownloadFinished()

@@ -5,6 +5,7 @@
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
+#include "common/DesktopEntry.h"
 #include "common/Messages.h"
 #include "common/ui/MessageBox.h"
 #include "service/AuthRequest.h"
@@ -14,7 +15,9 @@
 #include <QAuthenticator>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDesktopServices>
 #include <QMenu>
+#include <QUrl>
 
 namespace {
 
@@ -63,7 +66,10 @@ void TFormMain::OnViewAttached(TabView* view)
                 return;
             QString user;
             QString password;
-            if (m_savedLogin->Take(address.host(), DefaultPort(address), realm, &user, &password)) {
+            // The stored realm was cut to the record's length: compare it cut the same way, or
+            // a long realm would ask for ever.
+            if (m_savedLogin->Take(address.host().left(TAuthRequest::kMaxText), DefaultPort(address),
+                                   realm.left(TAuthRequest::kMaxText), &user, &password)) {
                 authenticator->setUser(user);
                 authenticator->setPassword(password);
                 return;
@@ -76,9 +82,48 @@ void TFormMain::OnViewAttached(TabView* view)
         },
         Qt::DirectConnection);
     connect(view, &QObject::destroyed, this, [this, view] { m_dialogBursts.erase(view); });
+    connect(view, &TabView::ExternalSchemeRequested, this, &TFormMain::OnExternalScheme);
+    connect(view, &TabView::CertificateFailedChanged, this, [this, view] {
+        TBrowserTab* tab = m_tabs->CurrentTab();
+        if (!m_closing && tab && tab->View() == view)
+            ShowAddress(view->Url());
+    });
     view->SetScriptDialogHandler([this, view](ScriptDialogKind kind, const QString& message) {
         return OnScriptDialog(view, static_cast<int>(kind), message);
     });
+}
+
+void TFormMain::OnExternalScheme(const QUrl& address)
+{
+    if (m_closing)
+        return;
+    // A page may not start a desktop program behind the user's back: ask, name the
+    // program, and make "否" the answer of Enter and of closing the box.
+    const QString scheme = address.scheme();
+    const QString program = SchemeHandlerName(scheme);
+    const QString shown = address.toDisplayString().left(200);
+    if (program.isEmpty()) {
+        ShowMessageBox(QStringLiteral("没有可以打开“%1:”链接的程序：\n%2").arg(scheme, shown), MB_ICONINFORMATION, this);
+        return;
+    }
+    const QString question = QStringLiteral("此网页要用外部程序“%1”打开“%2:”链接：\n%3\n\n是否打开？")
+                                 .arg(program, scheme, shown);
+    if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, this) == IDYES)
+        QDesktopServices::openUrl(address);
+}
+
+QString ScriptDialogText(const QString& pageAddress, const QString& message)
+{
+    const QUrl url(pageAddress);
+    QString origin;
+    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        origin = url.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo
+                              | QUrl::StripTrailingSlash);
+    else if (url.isLocalFile())
+        origin = QStringLiteral("本地文件");
+    if (origin.isEmpty())
+        return message;
+    return origin + QStringLiteral(" 上的网页显示：\n\n") + message;
 }
 
 bool TFormMain::OnScriptDialog(TabView* view, int kind, const QString& message)
@@ -93,12 +138,20 @@ bool TFormMain::OnScriptDialog(TabView* view, int kind, const QString& message)
     const qint64 openedMs = QDateTime::currentMSecsSinceEpoch();
     burst.count = burst.count > 0 && openedMs - burst.lastClosedMs < kDialogBurstGapMs ? burst.count + 1 : 1;
 
+    // The box says which site speaks, over that site's own tab: a background page must not
+    // pass its words off as the one the user is looking at.
+    if (TBrowserTab* tab = m_tabs->TabOfView(view)) {
+        const int index = m_tabs->PageIndexOf(tab);
+        if (index > 0 && index != m_tabs->Pages()->ActivePageIndex())
+            m_tabs->Pages()->SetActivePageIndex(index);
+    }
+    const QString text = ScriptDialogText(view->Url(), message);
     QPointer<TabView> guard(view);
     bool accepted = true;
     if (dialogKind == ScriptDialogKind::Confirm)
-        accepted = ShowMessageBox(message, MB_OKCANCEL | MB_ICONQUESTION, this) == IDOK;
+        accepted = ShowMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION, this) == IDOK;
     else
-        ShowMessageBox(message, MB_ICONINFORMATION, this);
+        ShowMessageBox(text, MB_ICONINFORMATION, this);
     if (!guard || m_closing)
         return accepted;
     DialogBurst& after = m_dialogBursts[view];
@@ -149,21 +202,33 @@ bool TFormMain::HandleBrowsingMessage(QEvent* event)
 
 void TFormMain::OnAuthRequired(const QString& realm, const QString& host, int port)
 {
-    if (!m_identityAuth)
-        m_identityAuth = new TFormIdentityAuth(this);
-    QPointer<TFormIdentityAuth> dialog = m_identityAuth;
-    dialog->SetPrompt(realm, host, port);
-    const bool ok = dialog->exec() == QDialog::Accepted;
-    if (!dialog)
+    // The prompt's event loop delivers further requests while it is open: they wait for it
+    // instead of taking over the open prompt.
+    m_waitingLogins.push_back({ realm, host, port });
+    if (m_identityAuth)
         return;
-    TBrowserTab* tab = m_tabs->CurrentTab();
-    if (!ok || m_closing || !tab) {
-        m_savedLogin->Clear();
-    } else {
-        // Handed only to the server it was typed for, once.
-        m_savedLogin->Store(host, port, realm, dialog->UserName(), dialog->Password());
-        if (TabView* view = tab->View())
-            view->Navigation().Reload();
+    const QPointer<TFormMain> alive(this);
+    while (!m_waitingLogins.empty() && !m_closing) {
+        const TAuthRequest next = m_waitingLogins.front();
+        m_waitingLogins.erase(m_waitingLogins.begin());
+        m_identityAuth = new TFormIdentityAuth(this);
+        QPointer<TFormIdentityAuth> dialog = m_identityAuth;
+        dialog->SetPrompt(next.realm, next.host, next.port);
+        const bool ok = dialog->exec() == QDialog::Accepted;
+        if (!alive)
+            return;
+        if (!dialog)
+            break;
+        TBrowserTab* tab = m_tabs->CurrentTab();
+        if (!ok || m_closing || !tab) {
+            m_savedLogin->Clear();
+        } else {
+            // Handed only to the server it was typed for, once.
+            m_savedLogin->Store(next.host, next.port, next.realm, dialog->UserName(), dialog->Password());
+            if (TabView* view = tab->View())
+                view->Navigation().Reload();
+        }
+        delete dialog.data();
     }
-    delete dialog.data();
+    m_waitingLogins.clear();
 }

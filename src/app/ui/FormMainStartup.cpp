@@ -17,6 +17,7 @@
 #include "common/Messages.h"
 #include "common/Paths.h"
 #include "common/Product.h"
+#include "common/ui/MessageBox.h"
 #include "download/DownloadFolder.h"
 #include "favorites/Favorites.h"
 #include "history/History.h"
@@ -33,7 +34,26 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
+#include <QTextDocument>
+
+namespace {
+
+// What the user must know when their data cannot be read or kept; empty when all is well.
+QString DataFileProblem(const TDb& db, const QString& path)
+{
+    static const QStringList tables { QStringLiteral("qb_config"), QStringLiteral("qb_fav"), QStringLiteral("qb_history"),
+                                      QStringLiteral("qb_page_log"), QStringLiteral("qb_download"),
+                                      QStringLiteral("qb_domain_kernel") };
+    if (!db.IsOpen() || !db.HasTables(tables))
+        return QStringLiteral("无法读取浏览器的数据文件：\n%1\n\n收藏、历史记录、下载任务和设置都不会被读取或保存。").arg(path);
+    if (db.IsReadOnly())
+        return QStringLiteral("浏览器的数据文件不能写入：\n%1\n\n本次的收藏、历史记录、下载任务和设置的更改都不会被保存。").arg(path);
+    return QString();
+}
+
+} // namespace
 
 void TFormMain::FormCreate()
 {
@@ -77,8 +97,10 @@ void TFormMain::FormCreate()
     m_tabs->CreateInitialPages();
     m_pageLog = std::make_unique<TPageLog>(TDb::Instance());
 
-    if (!TDb::Instance().Open(AppDir + QStringLiteral("dat/data.dat")))
-        WriteLog(QStringLiteral("The database could not be opened: ") + AppDir + QStringLiteral("dat/data.dat"));
+    const QString dataFile = AppDir + QStringLiteral("dat/data.dat");
+    if (!TDb::Instance().Open(dataFile))
+        WriteLog(QStringLiteral("The database could not be opened: ") + dataFile);
+    m_dataProblem = DataFileProblem(TDb::Instance(), dataFile);
     ComputeDownloadDir();
     m_config->Load();
     QCoreApplication::postEvent(this, new MessageEvent(WM_STARTUP_CONTINUE));
@@ -125,7 +147,8 @@ void TFormMain::ApplyServiceConfig(const QString& json)
     const QJsonObject ad = QJsonDocument::fromJson(config.value(QStringLiteral("2")).toString().toUtf8()).object();
     if (!ad.isEmpty()) {
         LabelAd->setText(ad.value(QStringLiteral("name")).toString());
-        LabelAd->setToolTip(ad.value(QStringLiteral("url")).toString());
+        m_adAddress = ad.value(QStringLiteral("url")).toString();
+        LabelAd->setToolTip(Qt::convertFromPlainText(m_adAddress));
         LabelAd->setFixedWidth(LabelAd->fontMetrics().horizontalAdvance(LabelAd->text()) + 2);
     }
     m_searchKeyword = config.value(QStringLiteral("4")).toString();
@@ -170,6 +193,13 @@ void TFormMain::showEvent(QShowEvent* event)
     if (x() < 0 || y() < 0)
         move(qMax(0, x()), qMax(0, y()));
     m_firstShowPending = false;
+    // Told once, after the window is there; the file itself is left exactly as it is.
+    if (!m_dataProblem.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_closing)
+                ShowMessageBox(m_dataProblem, MB_ICONWARNING, this);
+        });
+    }
     SetMaximisedButtons(true);
     // Without a window manager nothing maximises: fill the screen's work area ourselves.
     if (QScreen* screen = QGuiApplication::primaryScreen())

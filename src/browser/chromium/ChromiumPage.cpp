@@ -2,6 +2,7 @@
 
 #include "browser/chromium/ChromiumTabView.h"
 
+#include <QWebEngineCertificateError>
 #include <QWebEngineProfile>
 
 ChromiumPage::ChromiumPage(ChromiumTabView* owner, QObject* parent)
@@ -17,6 +18,8 @@ QWebEnginePage* ChromiumPage::createWindow(WebWindowType)
 
 bool ChromiumPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
+    if (m_owner->HandOverExternalScheme(url))
+        return false;
     if (isMainFrame)
         m_owner->OnMainFrameNavigation();
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
@@ -39,4 +42,12 @@ bool ChromiumPage::javaScriptPrompt(const QUrl&, const QString& msg, const QStri
     if (result)
         result->clear();
     return true;
+}
+
+bool ChromiumPage::certificateError(const QWebEngineCertificateError& error)
+{
+    // Refused, as the engine does by default; the address bar must not call the page secure.
+    if (error.url().host() == url().host() || error.url() == requestedUrl())
+        m_owner->NoteCertificateError();
+    return false;
 }

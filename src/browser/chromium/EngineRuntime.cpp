@@ -2,6 +2,7 @@
 
 #include "browser/chromium/ChromiumDownloads.h"
 #include "browser/chromium/ChromiumLanguageInterceptor.h"
+#include "common/Files.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QWebEngineProfile>
+#include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
 #include <cstring>
@@ -42,11 +44,18 @@ void AppendChromiumFlag(const QByteArray& flag)
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + flag);
 }
 
+// True for an argument that ends the switches: "--" itself or anything not starting with
+// "--" (an address). A page's address must never act as a switch.
+bool EndsSwitches(const char* argument)
+{
+    return !argument || std::strcmp(argument, "--") == 0 || std::strncmp(argument, "--", 2) != 0;
+}
+
 // The port of an explicit --remote-debugging-port=N, or 0.
 int RemoteDebuggingPort(int argc, char** argv)
 {
-    for (int i = 1; i < argc && argv; ++i) {
-        if (argv[i] && std::strncmp(argv[i], RemoteDebuggingSwitch, sizeof(RemoteDebuggingSwitch) - 1) == 0) {
+    for (int i = 1; i < argc && argv && !EndsSwitches(argv[i]); ++i) {
+        if (std::strncmp(argv[i], RemoteDebuggingSwitch, sizeof(RemoteDebuggingSwitch) - 1) == 0) {
             bool ok = false;
             const int port = QByteArray(argv[i] + sizeof(RemoteDebuggingSwitch) - 1).toInt(&ok);
             return ok && port > 0 && port <= 65535 ? port : 0;
@@ -92,12 +101,15 @@ void ConfigureEngineProfile(const QString& appDir)
 
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     const QString cache = appDir + "cache/";
-    QDir().mkpath(cache);
+    MakePrivateFolder(cache);
     profile->setCachePath(cache);
     // Cookies and site data live in the same folder, so clearing it clears them too.
     profile->setPersistentStoragePath(cache + "storage");
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
     profile->setHttpAcceptLanguage("zh-CN");
+    // As Chromium ships: a local page reads no other local file and sends nothing away.
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+    profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     profile->setUrlRequestInterceptor(new ChromiumLanguageInterceptor(profile));
     RouteChromiumDownloads(profile);
 }
@@ -128,8 +140,8 @@ bool CheckEngineInstallation(QString* error)
 
 bool IsEngineSubprocess(int argc, char** argv)
 {
-    for (int i = 1; i < argc && argv; ++i) {
-        if (argv[i] && std::strncmp(argv[i], "--type=", 7) == 0)
+    for (int i = 1; i < argc && argv && !EndsSwitches(argv[i]); ++i) {
+        if (std::strncmp(argv[i], "--type=", 7) == 0)
             return true;
     }
     return false;

@@ -2,6 +2,8 @@
 
 #include "browser/ie/IePage.h"
 #include "browser/ie/IeTabView.h"
+#include "common/Files.h"
+#include "common/Paths.h"
 
 #include <QAuthenticator>
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
+#include <QSslError>
 #include <QWebFrame>
 
 namespace {
@@ -39,15 +42,13 @@ public:
 
     ~PersistentCookieJar() override
     {
-        QSaveFile file(m_path);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
+        QByteArray lines;
         const QDateTime now = QDateTime::currentDateTimeUtc();
         for (const QNetworkCookie& cookie : allCookies()) {
             if (!cookie.isSessionCookie() && cookie.expirationDate() > now)
-                file.write(cookie.toRawForm(QNetworkCookie::Full) + '\n');
+                lines += cookie.toRawForm(QNetworkCookie::Full) + '\n';
         }
-        file.commit();
+        WritePrivateFile(m_path, lines);
     }
 
 private:
@@ -59,13 +60,15 @@ public:
     explicit IeNetworkAccess(QObject* parent)
         : QNetworkAccessManager(parent)
     {
-        const QString folder = QCoreApplication::applicationDirPath() + "/cache/webkit/";
-        QDir().mkpath(folder);
+        const QString folder = AppDir + "cache/webkit/";
+        MakePrivateFolder(AppDir + "cache");
+        MakePrivateFolder(folder);
         auto* cache = new QNetworkDiskCache(this);
         cache->setCacheDirectory(folder + "http");
         setCache(cache);
         setCookieJar(new PersistentCookieJar(folder + "cookies.txt", this));
         connect(this, &QNetworkAccessManager::authenticationRequired, this, &IeNetworkAccess::OnAuthentication);
+        connect(this, &QNetworkAccessManager::sslErrors, this, &IeNetworkAccess::OnCertificateErrors);
     }
 
 protected:
@@ -77,6 +80,15 @@ protected:
     }
 
 private:
+    // The errors are not ignored, so the request fails; the page loses its secure badge.
+    void OnCertificateErrors(QNetworkReply* reply, const QList<QSslError>&)
+    {
+        auto* frame = qobject_cast<QWebFrame*>(reply->request().originatingObject());
+        auto* page = frame ? qobject_cast<IePage*>(frame->page()) : nullptr;
+        if (page && page->Owner() && frame == page->mainFrame())
+            page->Owner()->NoteCertificateError();
+    }
+
     void OnAuthentication(QNetworkReply* reply, QAuthenticator* authenticator)
     {
         auto* frame = qobject_cast<QWebFrame*>(reply->request().originatingObject());

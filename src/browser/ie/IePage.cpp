@@ -3,6 +3,7 @@
 #include "browser/ie/IeNetwork.h"
 #include "browser/ie/IeTabView.h"
 
+#include <QNetworkRequest>
 #include <QWebSettings>
 
 IePage::IePage(IeTabView* owner, QObject* parent)
@@ -15,6 +16,9 @@ IePage::IePage(IeTabView* owner, QObject* parent)
     // The window decides whether a page may close its tab.
     settings()->setAttribute(QWebSettings::JavascriptCanCloseWindows, true);
     settings()->setDefaultTextEncoding(QStringLiteral("gb2312"));
+    // As Chromium ships: a local page reads no other local file and sends nothing away.
+    settings()->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
+    settings()->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
 }
 
 QWebPage* IePage::createWindow(WebWindowType)
@@ -51,4 +55,11 @@ bool IePage::extension(Extension extension, const ExtensionOption* option, Exten
             return false;
     }
     return QWebPage::extension(extension, option, output);
+}
+
+bool IePage::acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type)
+{
+    if (m_owner->HandOverExternalScheme(request.url()))
+        return false;
+    return QWebPage::acceptNavigationRequest(frame, request, type);
 }

@@ -17,6 +17,7 @@ protected:
     bool javaScriptConfirm(QWebFrame* frame, const QString& msg) override;
     bool javaScriptPrompt(QWebFrame* frame, const QString& msg, const QString& defaultValue, QString* result) override;
     bool extension(Extension extension, const ExtensionOption* option, ExtensionReturn* output) override;
+    bool acceptNavigationRequest(QWebFrame* frame, const QNetworkRequest& request, NavigationType type) override;
 
 private:
     IeTabView* m_owner;

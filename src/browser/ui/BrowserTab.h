@@ -40,6 +40,12 @@ struct TBrowserTab {
     // history visit waits for the end of the load.
     bool visitPending = false;
     QString pendingVisitTitle;
+    // History is written at most once a second per tab (a page may rewrite its title many
+    // times a second); the latest visit waiting for its turn.
+    qint64 lastVisitWriteMs = -1;
+    bool visitQueued = false;
+    QString queuedVisitTitle;
+    QString queuedVisitAddress;
     QPointer<QSplitter> splitter;
     QPointer<QWidget> devToolsView;
 

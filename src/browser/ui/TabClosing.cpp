@@ -106,6 +106,7 @@ void TTabManager::OnTimerCloseTab2()
     const QString caption = page->Caption;
     QString address;
     if (TBrowserTab* tab = TabOfPage(page)) {
+        FlushQueuedVisit(*tab);
         if (TabView* view = tab->View()) {
             address = view->Url();
         } else {
@@ -174,6 +175,10 @@ void TTabManager::ReopenClosed()
 
 void TTabManager::ReleaseAll()
 {
+    // The stores are still there: what waits for its turn is written now.
+    for (auto& entry : m_tabs)
+        FlushQueuedVisit(*entry.second);
+    m_visitTimer.stop();
     m_timerCloseTab1.stop();
     m_timerCloseTab2.stop();
     m_timerRefreshTab.stop();

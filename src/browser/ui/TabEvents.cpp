@@ -52,7 +52,12 @@ void TTabManager::AttachView(TabView* view)
         Q_EMIT StatusTextChanged(text);
     });
     connect(view, &TabView::CloseRequested, this, [this, view] { OnCloseRequested(view); });
-    connect(view, &TabView::DownloadRequested, this, &TTabManager::DownloadRequested);
+    connect(view, &TabView::DownloadRequested, this,
+            [this, view](const QString& address, const QString& suggestedName, qint64 totalBytes) {
+                Q_EMIT DownloadRequested(address, suggestedName, totalBytes, view->BrowserId(),
+                                         !view->LinkUnderPointer().isEmpty());
+            });
+    connect(view, &QObject::destroyed, this, [this, id = view->BrowserId()] { Q_EMIT ViewGone(id); });
     view->SetPopupHandler([this, view](const PopupRequest& request) { return OnPopupRequested(view, request); });
     Q_EMIT ViewAttached(view);
 }
@@ -103,11 +108,68 @@ void TTabManager::OnTitleChanged(TabView* view, const QString& title)
     tab->visitPending = m_history && !address.isEmpty() && (trimmed.isEmpty() || IsAddressTitle(title, address));
     tab->pendingVisitTitle = title;
     if (m_history && !address.isEmpty() && !tab->visitPending)
-        RecordVisit(title, address);
+        RecordVisit(*tab, title, address);
 }
 
-void TTabManager::RecordVisit(const QString& title, const QString& address)
+namespace {
+
+constexpr qint64 kVisitWriteGapMs = 1000;
+
+} // namespace
+
+void TTabManager::RecordVisit(TBrowserTab& tab, const QString& title, const QString& address)
 {
+    // Another page than the one waiting: that one is a visit of its own.
+    if (tab.visitQueued && tab.queuedVisitAddress != address)
+        FlushQueuedVisit(tab);
+    const qint64 now = m_clock.elapsed();
+    if (tab.lastVisitWriteMs < 0 || now - tab.lastVisitWriteMs >= kVisitWriteGapMs) {
+        tab.visitQueued = false;
+        tab.lastVisitWriteMs = now;
+        WriteVisit(title, address);
+        return;
+    }
+    tab.visitQueued = true;
+    tab.queuedVisitTitle = title;
+    tab.queuedVisitAddress = address;
+    if (!m_visitTimer.isActive())
+        m_visitTimer.start();
+}
+
+void TTabManager::FlushQueuedVisit(TBrowserTab& tab)
+{
+    if (!tab.visitQueued)
+        return;
+    tab.visitQueued = false;
+    tab.lastVisitWriteMs = m_clock.elapsed();
+    WriteVisit(tab.queuedVisitTitle, tab.queuedVisitAddress);
+}
+
+void TTabManager::OnVisitTimer()
+{
+    if (m_closing) {
+        m_visitTimer.stop();
+        return;
+    }
+    bool waiting = false;
+    const qint64 now = m_clock.elapsed();
+    for (auto& entry : m_tabs) {
+        TBrowserTab& tab = *entry.second;
+        if (!tab.visitQueued)
+            continue;
+        if (now - tab.lastVisitWriteMs >= kVisitWriteGapMs)
+            FlushQueuedVisit(tab);
+        else
+            waiting = true;
+    }
+    if (!waiting)
+        m_visitTimer.stop();
+}
+
+void TTabManager::WriteVisit(const QString& title, const QString& address)
+{
+    if (!m_history)
+        return;
     THistoryInfo visit;
     // Stored columns take no NULL: an unknown text is an empty one.
     visit.site_name = title.isNull() ? QStringLiteral("") : title;
@@ -126,7 +188,7 @@ void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
     if (index > 0 && index < kTabInfoCount && !address.isEmpty())
         (*m_info)[static_cast<size_t>(index)].address = address;
     if (tab->visitPending && m_history && !address.isEmpty())
-        RecordVisit(tab->pendingVisitTitle, address);
+        RecordVisit(*tab, tab->pendingVisitTitle, address);
     tab->visitPending = false;
     Q_EMIT PageLoadFinished(tab, ok);
 }
@@ -209,6 +271,13 @@ TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& requ
         if (engine == EngineKind::Ie && request.userLink.isEmpty())
             return nullptr;
     }
+    // A page whose pop-ups open pop-ups as fast as they can would fill the memory.
+    const auto known = m_popupFamily.find(opener->BrowserId());
+    const int family = known != m_popupFamily.end() ? known->second : opener->BrowserId();
+    if (!userInitiated && !AllowScriptPopup(family)) {
+        Q_EMIT StatusTextChanged(QStringLiteral("已阻止此网页连续打开的弹出窗口"));
+        return nullptr;
+    }
     TTabSheet* page = SparePage();
     TabViewOptions options;
     options.popup = true;
@@ -217,6 +286,8 @@ TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& requ
     if (!view)
         return nullptr;
     TabView* raw = view.get();
+    m_popupFamily[raw->BrowserId()] = family;
+    connect(raw, &QObject::destroyed, this, [this, id = raw->BrowserId()] { m_popupFamily.erase(id); });
 
     if (engine == EngineKind::Ie) {
         const int index = m_pages->IndexOf(page);
@@ -247,6 +318,19 @@ TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& requ
     QCoreApplication::postEvent(m_window, new PayloadEvent<TPopupInfo>(WM_POPUP_CREATED, std::move(info)));
     m_lastStatusText.clear();
     return raw;
+}
+
+bool TTabManager::AllowScriptPopup(int family)
+{
+    constexpr int kScriptPopupsPerSecond = 3;
+    std::deque<qint64>& times = m_scriptPopups[family];
+    const qint64 now = m_clock.elapsed();
+    while (!times.empty() && now - times.front() >= 1000)
+        times.pop_front();
+    if (static_cast<int>(times.size()) >= kScriptPopupsPerSecond)
+        return false;
+    times.push_back(now);
+    return true;
 }
 
 void TTabManager::PopupCreated(std::unique_ptr<TPopupInfo> info)

@@ -45,6 +45,9 @@ TTabManager::TTabManager(TPageControl* pages, QObject* window, TConfig& config, 
     connect(&m_timerCloseTab1, &QTimer::timeout, this, &TTabManager::OnTimerCloseTab1);
     connect(&m_timerCloseTab2, &QTimer::timeout, this, &TTabManager::OnTimerCloseTab2);
     connect(&m_timerRefreshTab, &QTimer::timeout, this, &TTabManager::OnTimerRefreshTab);
+    m_visitTimer.setInterval(250);
+    connect(&m_visitTimer, &QTimer::timeout, this, &TTabManager::OnVisitTimer);
+    m_clock.start();
 
     TTabStrip* strip = m_pages->Strip();
     strip->SetTabs(this);

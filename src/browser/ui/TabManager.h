@@ -5,8 +5,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
@@ -47,6 +49,11 @@ public:
     TTabInfoTable& TabInfos() { return *m_info; }
     int PageCounter() const { return m_pageCounter; }
     int VisibleTabCount() const;
+    // True while queued closes wait for their timers.
+    bool ClosesPending() const
+    {
+        return !m_closeQueue.isEmpty() || m_timerCloseTab1.isActive() || m_timerCloseTab2.isActive();
+    }
     TBrowserTab* CurrentTab() const;
     TBrowserTab* TabAt(int pageIndex) const;
     TBrowserTab* TabOfPage(const TTabSheet* page) const;
@@ -113,7 +120,12 @@ Q_SIGNALS:
     // The tab now shows the other engine.
     void EngineSwitched(TBrowserTab* tab);
     // A page of either engine offered a file (TabView::DownloadRequested).
-    void DownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes);
+    // sourceId is the offering view's BrowserId; userAction tells whether the user was acting
+    // on the page (pointing at a link) when it came.
+    void DownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes, int sourceId,
+                           bool userAction);
+    // A view went away with its tab (its BrowserId).
+    void ViewGone(int browserId);
 
 private:
     TTabSheet* NewSparePage();
@@ -130,7 +142,12 @@ private:
     void OnUrlChanged(TabView* view, const QString& address);
     void OnTitleChanged(TabView* view, const QString& title);
     void OnLoadFinished(TabView* view, const QString& address, bool ok);
-    void RecordVisit(const QString& title, const QString& address);
+    // False when the page's family opened too many pop-ups by script within the last second.
+    bool AllowScriptPopup(int family);
+    void RecordVisit(TBrowserTab& tab, const QString& title, const QString& address);
+    void WriteVisit(const QString& title, const QString& address);
+    void FlushQueuedVisit(TBrowserTab& tab);
+    void OnVisitTimer();
     void OnCloseRequested(TabView* view);
     void DockDevTools(TBrowserTab* tab);
     void RememberEngine(const QString& address, int engine);
@@ -162,4 +179,11 @@ private:
     QTimer m_timerCloseTab1;
     QTimer m_timerCloseTab2;
     QTimer m_timerRefreshTab;
+    QTimer m_visitTimer;
+    // Monotonic time for the history writes and the pop-up guard.
+    QElapsedTimer m_clock;
+    // Pop-ups opened by script alone, per family of pages (a page and the pop-ups it and
+    // theirs opened): their times within the last second.
+    std::map<int, int> m_popupFamily;
+    std::map<int, std::deque<qint64>> m_scriptPopups;
 };

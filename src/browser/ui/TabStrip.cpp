@@ -13,6 +13,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QToolTip>
+#include <QTextDocument>
 
 namespace {
 
@@ -192,8 +193,10 @@ void TTabStrip::mouseMoveEvent(QMouseEvent* event)
     UpdateHover();
     const int index = TabIndexAt(event->pos());
     const QString hint = index > 0 ? ShownCaption(m_pages->Page(index)->Caption) : QString();
-    if (hint != toolTip())
-        setToolTip(hint);
+    // The caption is the page's title: never read as markup.
+    const QString tip = hint.isEmpty() ? QString() : Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal);
+    if (tip != toolTip())
+        setToolTip(tip);
 
     if (!(event->buttons() & Qt::LeftButton) || m_dragStarted || !m_tabs)
         return;

@@ -1,5 +1,7 @@
 #include "browser/ui/TabView.h"
 
+#include "browser/EngineSchemes.h"
+
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -43,10 +45,22 @@ int TabView::NextBrowserId()
     return next++;
 }
 
+void TabView::NoteCertificateError()
+{
+    if (m_certificateFailed)
+        return;
+    m_certificateFailed = true;
+    Q_EMIT CertificateFailedChanged();
+}
+
 void TabView::NoteLoadStarted()
 {
     // A press before this load belongs to the page that is going away.
     ForgetPressedLink();
+    if (m_certificateFailed) {
+        m_certificateFailed = false;
+        Q_EMIT CertificateFailedChanged();
+    }
     if (!m_loading) {
         m_loading = true;
         Q_EMIT LoadingChanged(true);
@@ -137,4 +151,12 @@ void TabView::ReadUserLink(const QString& element)
         if (self && self->m_pressSerial == serial)
             self->m_pressedLink = result.toString();
     });
+}
+
+bool TabView::HandOverExternalScheme(const QUrl& address)
+{
+    if (address.scheme().isEmpty() || IsEngineScheme(address.scheme()))
+        return false;
+    Q_EMIT ExternalSchemeRequested(address);
+    return true;
 }

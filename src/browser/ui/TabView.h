@@ -186,6 +186,21 @@ Q_SIGNALS:
     // which cancels the request.
     void AuthenticationRequired(const QUrl& address, const QString& realm, QAuthenticator* authenticator);
     void FocusRequested();
+    // A link to a scheme no engine shows; the engine did not follow it. The window asks the
+    // user before handing it to a desktop program.
+    void ExternalSchemeRequested(const QUrl& address);
+    void CertificateFailedChanged();
+
+public:
+    // For the engines' navigation checks: true, and ExternalSchemeRequested sent, when the
+    // address belongs to a desktop program rather than to an engine.
+    bool HandOverExternalScheme(const QUrl& address);
+    // The link under the pointer now, empty when none: the user is acting on the page.
+    QString LinkUnderPointer() const { return m_hoveredLink; }
+    // The engine could not trust the certificate of the page being loaded or shown; reset
+    // when the next load starts. Only a page without one may show the secure badge.
+    bool CertificateFailed() const { return m_certificateFailed; }
+    void NoteCertificateError();
 
 protected:
     // Loading and hovered-link bookkeeping shared by both engines: the engines report raw
@@ -219,9 +234,10 @@ protected:
     }
 
 private:
-    bool m_loading = false;
     void ReadUserLink(const QString& expression);
 
+    bool m_loading = false;
+    bool m_certificateFailed = false;
     // The link under the pointer: a new window opened while it is set counts as the user's.
     QString m_hoveredLink;
     // The link read on the last press or Enter; the serial tells a current reading from a

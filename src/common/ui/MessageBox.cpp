@@ -1,6 +1,7 @@
 #include "common/ui/MessageBox.h"
 
 #include "common/Product.h"
+#include "common/ui/Questions.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -17,9 +18,15 @@ unsigned EffectiveMessageBoxFlags(unsigned flags)
 
 int ShowMessageBox(const QString& text, unsigned flags, QWidget* parent)
 {
+    return UserQuestions().Message(text, flags, parent);
+}
+
+int ShowMessageBoxDialog(const QString& text, unsigned flags, QWidget* parent)
+{
     flags = EffectiveMessageBoxFlags(flags);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(QString::fromUtf8(ProductDisplayName));
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);
     switch (flags & 0xF0) {
@@ -51,8 +58,13 @@ int ShowMessageBox(const QString& text, unsigned flags, QWidget* parent)
     default: buttons = { ok }; break;
     }
     QHash<QAbstractButton*, int> codes;
-    for (const Button& b : buttons)
-        codes.insert(box.addButton(b.caption, b.role), b.code);
+    QList<QPushButton*> added;
+    for (const Button& b : buttons) {
+        added << box.addButton(b.caption, b.role);
+        codes.insert(added.last(), b.code);
+    }
+    if ((flags & MB_DEFBUTTON2) && added.size() > 1)
+        box.setDefaultButton(added[1]);
     box.exec();
     // Closing the box without a button counts as its cancel (or only) button.
     if (QAbstractButton* clicked = box.clickedButton())

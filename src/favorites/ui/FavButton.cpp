@@ -1,6 +1,7 @@
 #include "favorites/ui/FavButton.h"
 
 #include <QMouseEvent>
+#include <QTextDocument>
 
 namespace {
 // "bsSkinSpeedButton"
@@ -34,4 +35,12 @@ void TFavButton::mouseReleaseEvent(QMouseEvent* event)
     Q_EMIT MouseUp(event);
     QToolButton::mouseReleaseEvent(event);
     Q_EMIT MouseUpDone();
+}
+
+void TFavButton::SetHint(const QString& hint)
+{
+    m_hint = hint;
+    // A favorite's name is the user's or a page's text: a tag in it is shown as written.
+    setToolTip(Qt::convertFromPlainText(hint, Qt::WhiteSpaceNormal));
+    setAccessibleDescription(hint);
 }

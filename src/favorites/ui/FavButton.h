@@ -14,6 +14,9 @@ public:
     void SetTag(int tag) { m_tag = tag; }
     // The number in the object name that pairs the button with its menu entry.
     int Number() const;
+    // The hint as text ("name", line break, "address"); shown as plain text, never markup.
+    QString Hint() const { return m_hint; }
+    void SetHint(const QString& hint);
 
 Q_SIGNALS:
     void MouseDown(QMouseEvent* event);
@@ -28,4 +31,5 @@ protected:
 
 private:
     int m_tag = 0;
+    QString m_hint;
 };

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
+#include <QTextDocument>
 
 namespace {
 
@@ -312,7 +313,7 @@ void TFavoritesBar::SetCaption(TFavButton* button, const QString& name, const QS
     const QString caption = ShortenCaption(name, metrics);
     button->setText(DisplayText(caption));
     button->setFixedWidth(metrics.horizontalAdvance(caption) + kCaptionPadding);
-    button->setToolTip(name + QLatin1Char('\n') + address);
+    button->SetHint(name + QLatin1Char('\n') + address);
 }
 
 TFavButton* TFavoritesBar::ButtonWithTag(int tag) const

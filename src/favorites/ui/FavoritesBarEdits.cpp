@@ -1,6 +1,7 @@
 #include "favorites/ui/FavoritesBar.h"
 
 #include "common/Paths.h"
+#include "common/Process.h"
 #include "common/ui/MessageBox.h"
 #include "favorites/Favorites.h"
 #include "favorites/ui/FavButton.h"
@@ -153,7 +154,7 @@ void TFavoritesBar::NOpenInNewTabClick()
 void TFavoritesBar::NOpenInNewWindowClick()
 {
     if (m_popupButton)
-        QProcess::startDetached(QCoreApplication::applicationFilePath(), { AddressOf(m_popupButton->Tag()) }, AppDir);
+        StartNewBrowserWindow(AddressOf(m_popupButton->Tag()));
 }
 
 bool TFavoritesBar::DeleteFavorite(TFavButton* button)

@@ -9,7 +9,7 @@
 
 QString IdentityPromptText(const QString& realm, const QString& host, int port)
 {
-    return QStringLiteral("位于 %1 的服务器 %2:%3 要求用户和密码。").arg(realm, host).arg(port);
+    return QStringLiteral("位于 %1 的服务器 %2:%3 要求用户和密码。").arg(realm, host, QString::number(port));
 }
 
 TFormIdentityAuth::TFormIdentityAuth(QWidget* parent)
@@ -23,6 +23,8 @@ TFormIdentityAuth::TFormIdentityAuth(QWidget* parent)
     LabelPrompt = new QLabel(this);
     LabelPrompt->setObjectName(QStringLiteral("LabelPrompt"));
     LabelPrompt->setWordWrap(true);
+    // The realm is the server's text.
+    LabelPrompt->setTextFormat(Qt::PlainText);
     auto* warning = new QLabel(QStringLiteral("警告：此服务器要求以不安全的方式发送你的用户名和密码（没有安全链接的基本认证）。"), this);
     warning->setWordWrap(true);
 

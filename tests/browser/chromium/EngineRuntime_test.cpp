@@ -27,6 +27,7 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, EngineSubprocess,
         Case{{"QuorvaneBrowser", "--no-sandbox", "--type=gpu-process"}, true},
         Case{{"QuorvaneBrowser"}, false},
         Case{{"QuorvaneBrowser", "http://example.invalid/?--type=renderer"}, false},
+        Case{{"QuorvaneBrowser", "--", "--type=renderer"}, false},
         Case{{"--type=renderer"}, false}),
     [](const ::testing::TestParamInfo<Case>& info) { return "CommandLine" + std::to_string(info.index); });
 
@@ -49,7 +50,10 @@ TEST_P(RemoteDebugging, OnlyAnExplicitPortOpensItAndOnlyOnLoopback)
 INSTANTIATE_TEST_SUITE_P(CommandLines, RemoteDebugging,
     ::testing::Values(DebuggingCase{{"QuorvaneBrowser"}, ""},
         DebuggingCase{{"QuorvaneBrowser", "--remote-debugging-port=9000"}, "127.0.0.1:9000"},
-        DebuggingCase{{"QuorvaneBrowser", "http://a.invalid/", "--remote-debugging-port=9222"}, "127.0.0.1:9222"},
+        // An address ends the switches, and so does "--": a favorite's address that looks like
+        // a switch never opens the port.
+        DebuggingCase{{"QuorvaneBrowser", "http://a.invalid/", "--remote-debugging-port=9222"}, ""},
+        DebuggingCase{{"QuorvaneBrowser", "--", "--remote-debugging-port=9444"}, ""},
         DebuggingCase{{"QuorvaneBrowser", "--remote-debugging-port=0"}, ""},
         DebuggingCase{{"QuorvaneBrowser", "--remote-debugging-port=65536"}, ""},
         DebuggingCase{{"QuorvaneBrowser", "--remote-debugging-port=0.0.0.0:9000"}, ""},

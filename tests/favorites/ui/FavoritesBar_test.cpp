@@ -113,7 +113,7 @@ protected:
     {
         QStringList names;
         for (TFavButton* b : m_bar->Buttons())
-            names << b->toolTip().section('\n', 0, 0);
+            names << b->Hint().section('\n', 0, 0);
         return names;
     }
     QStringList ButtonCaptions() const
@@ -140,7 +140,7 @@ protected:
     TFavButton* ButtonNamed(const QString& name) const
     {
         for (TFavButton* b : m_bar->Buttons()) {
-            if (b->toolTip().section('\n', 0, 0) == name)
+            if (b->Hint().section('\n', 0, 0) == name)
                 return b;
         }
         return nullptr;
@@ -235,7 +235,7 @@ TEST_F(FavoritesBarTest, LongNameIsShortenedOnButtonAndMenuWhileTheHintShowsItWh
     EXPECT_LE(metrics.horizontalAdvance(caption), 50);
     EXPECT_GT(metrics.horizontalAdvance(name.left(caption.size() + 1)), 50);
     EXPECT_EQ(button->width(), metrics.horizontalAdvance(caption) + 30);
-    EXPECT_EQ(button->toolTip(), name + "\nhttp://127.0.0.1/long");
+    EXPECT_EQ(button->Hint(), name + "\nhttp://127.0.0.1/long");
     EXPECT_EQ(m_bar->MenuEntries().last()->text(), caption);
 }
 
@@ -286,7 +286,7 @@ TEST_F(FavoritesBarTest, DeletingAnAddressStoredTwiceRemovesBothRowsButOnlyOneBu
     for (const QString& name : { QString("网址导航"), QString("杀毒软件"), QString("X2") }) {
         ButtonNamed(name)->click();
         ASSERT_EQ(opened->size(), 1) << name.toStdString();
-        EXPECT_EQ(opened->takeFirst().at(0).toString(), ButtonNamed(name)->toolTip().section('\n', 1)) << name.toStdString();
+        EXPECT_EQ(opened->takeFirst().at(0).toString(), ButtonNamed(name)->Hint().section('\n', 1)) << name.toStdString();
     }
 }
 
@@ -306,7 +306,7 @@ TEST_F(FavoritesBarTest, EditOfferedForStoredFavoriteAndApplyEditPatchesButtonAn
     TFavButton* button = m_bar->Buttons().last();
     EXPECT_EQ(button->text(), "New");
     EXPECT_EQ(button->width(), QFontMetrics(m_bar->font()).horizontalAdvance("New") + 30);
-    EXPECT_EQ(button->toolTip(), "New\nhttp://127.0.0.1/renamed");
+    EXPECT_EQ(button->Hint(), "New\nhttp://127.0.0.1/renamed");
     EXPECT_EQ(m_bar->MenuEntries().last()->text(), "New");
     EXPECT_EQ(m_store->List().at(tag).fav_url, "http://127.0.0.1/renamed");
 }
