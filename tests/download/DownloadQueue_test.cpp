@@ -362,6 +362,35 @@ TEST_F(DownloadQueueTest, LoggedInDownloadSendsThePagesCookiesReferrerAndAgent)
     EXPECT_EQ("", cookies.back());
 }
 
+TEST_F(DownloadQueueTest, TheSessionIsNotSentOnToAnotherHost)
+{
+    const std::string payload = Payload(3000);
+    TestServer elsewhere;
+    std::string cookieSeen = "<none>";
+    elsewhere.Routes().Get("/file.bin", [&](const httplib::Request& request, httplib::Response& response) {
+        cookieSeen = request.get_header_value("Cookie");
+        response.set_content(payload, "application/octet-stream");
+    });
+    elsewhere.Start();
+    TestServer site;
+    site.Routes().Get("/go", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(elsewhere.Url("/file.bin").toStdString());
+    });
+    site.Start();
+
+    const QString url = site.Url("/go");
+    TDownloadContext context;
+    context.Cookies = "session=s3cr3t-88";
+    RememberDownloadContext(url, context);
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    ASSERT_TRUE(queue.StartDownload(url, Target("go.bin"), 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    EXPECT_TRUE(payload == ReadFile(Target("go.bin")));
+    EXPECT_EQ("", cookieSeen);
+}
+
 TEST_F(DownloadQueueTest, StartingAQueuedUrlKeepsItsRowAndReplacesItsWorker)
 {
     const std::string payload = Payload(600000);
