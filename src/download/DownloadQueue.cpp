@@ -86,6 +86,9 @@ bool TDownloadQueue::StartDownload(const QString& url, const QString& filePath, 
         || filePath.size() > TDownloadInfo::kMaxFileNameLength)
         return false;
     ReapRetired();
+    // Stopping lets go of the lock, which is taken again just below.
+    if (HasWorker(url))
+        StopDownload(url);
     if (!Own(url))
         return false;
     if (!DownloadExists(url)) {
@@ -96,8 +99,6 @@ bool TDownloadQueue::StartDownload(const QString& url, const QString& filePath, 
         info.State = StateDownloading;
         AddRecord(info);
     }
-    if (HasWorker(url))
-        StopDownload(url);
     auto worker = std::make_unique<TDownload>(this, filePath, url, m_timings);
     worker->SetContext(DownloadContextOf(url));
     worker->SetNotifyTarget(m_receiver.get());

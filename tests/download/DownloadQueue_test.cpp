@@ -553,6 +553,9 @@ TEST_F(DownloadQueueTest, ResetActiveKeepsThisProcesssRunningRowsUntilTheQueueEn
         TDownloadQueue other(m_db, nullptr);
         EXPECT_TRUE(other.ResetActive());
         EXPECT_EQ(StateDownloading, Row(url).State);
+        // Started again, the new worker owns the download as the old one did.
+        ASSERT_TRUE(queue.StartDownload(url, Target("slow.bin"), 0));
+        EXPECT_FALSE(other.StartDownload(url, Target("other.bin"), 0));
     }
     EXPECT_EQ(StatePaused, Row(url).State);
 }
