@@ -36,6 +36,12 @@ qint64 RangeStart(const QByteArray& contentRange)
     return dash > 0 && ok ? start : -1;
 }
 
+// A header value with a line break would add lines of its own to the request.
+QByteArray HeaderValue(const QByteArray& value)
+{
+    return value.contains('\r') || value.contains('\n') || value.contains('\0') ? QByteArray() : value;
+}
+
 void LowerThisThreadsPriority()
 {
     // Linux gives each thread its own nice value; the thread priorities of the scheduler
@@ -141,13 +147,16 @@ bool TDownload::Attempt()
     client.SetFollowRedirects(true);
     client.SetConnectTimeout(m_timings.ConnectTimeoutMs);
     client.SetReadTimeout(m_timings.ReadTimeoutMs);
-    client.SetUserAgent(m_context.UserAgent.isEmpty() ? QByteArray(kUserAgent) : m_context.UserAgent);
+    const QByteArray agent = HeaderValue(m_context.UserAgent);
+    client.SetUserAgent(agent.isEmpty() ? QByteArray(kUserAgent) : agent);
     // A site behind a log-in serves the file only with its session and, often, the page
     // as referrer. The client sends no Cookie header to another host after a redirect.
-    if (!m_context.Cookies.isEmpty())
-        client.SetHeader("Cookie", m_context.Cookies);
-    if (!m_context.Referrer.isEmpty())
-        client.SetHeader("Referer", m_context.Referrer);
+    const QByteArray cookies = HeaderValue(m_context.Cookies);
+    if (!cookies.isEmpty())
+        client.SetHeader("Cookie", cookies);
+    const QByteArray referrer = HeaderValue(m_context.Referrer);
+    if (!referrer.isEmpty())
+        client.SetHeader("Referer", referrer);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_running.load())

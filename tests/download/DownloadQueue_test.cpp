@@ -391,6 +391,31 @@ TEST_F(DownloadQueueTest, TheSessionIsNotSentOnToAnotherHost)
     EXPECT_EQ("", cookieSeen);
 }
 
+TEST_F(DownloadQueueTest, AContextValueWithALineBreakAddsNoHeader)
+{
+    RequestLog log;
+    std::string injected = "<none>";
+    TestServer server;
+    const std::string payload = Payload(1000);
+    server.Routes().Get("/f.bin", [&](const httplib::Request& request, httplib::Response& response) {
+        log.Add(request);
+        injected = request.get_header_value("X-Injected");
+        response.set_content(payload, "application/octet-stream");
+    });
+    server.Start();
+    const QString url = server.Url("/f.bin");
+    TDownloadContext context;
+    context.UserAgent = "Agent\r\nX-Injected: 1";
+    context.Referrer = "http://127.0.0.1/\nX-Injected: 2";
+    RememberDownloadContext(url, context);
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    ASSERT_TRUE(queue.StartDownload(url, Target("f.bin"), 0));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return owner.Finished == 1; }, kWaitMs));
+    EXPECT_EQ("", injected);
+    EXPECT_EQ(TDownload::kUserAgent, log.Agents().at(0));
+}
+
 TEST_F(DownloadQueueTest, StartingAQueuedUrlKeepsItsRowAndReplacesItsWorker)
 {
     const std::string payload = Payload(600000);

@@ -12,10 +12,18 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QWebFrame>
+#include <QWebPage>
 #include <QWebHitTestResult>
 #include <QWebView>
 
 namespace {
+
+// The engine's agent for an address, which QWebPage keeps to itself; asked of a page of its
+// own rather than of the page's script, which may rewrite it.
+class AgentProbe : public QWebPage {
+public:
+    QByteArray For(const QUrl& url) const { return userAgentForUrl(url).toUtf8(); }
+};
 
 // Records what the worker must send to fetch the address as this page would, and gives
 // the address in its encoded form.
@@ -41,8 +49,8 @@ QString RememberDownloadRequest(QWebPage* page, const QUrl& url, const QNetworkR
             context.Referrer = frame.toEncoded(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
     }
     context.UserAgent = request.rawHeader("User-Agent");
-    if (context.UserAgent.isEmpty() && page)
-        context.UserAgent = page->mainFrame()->evaluateJavaScript(QStringLiteral("navigator.userAgent")).toString().toUtf8();
+    if (context.UserAgent.isEmpty())
+        context.UserAgent = AgentProbe().For(url);
     // Encoded, so that "%20" and the like reach the worker as the page wrote them.
     const QString address = QString::fromLatin1(url.toEncoded());
     RememberDownloadContext(address, context);
