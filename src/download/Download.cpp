@@ -26,32 +26,6 @@ namespace {
 
 std::atomic<qint64> g_nextWorkerId { 1 };
 
-// Characters of the last path segment that stay as they are.
-bool KeptInSegment(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-        || QByteArray("*@._-$!'()").contains(static_cast<char>(c));
-}
-
-QString EncodeSegment(const QString& segment)
-{
-    static const char hex[] = "0123456789ABCDEF";
-    QString encoded;
-    for (const char ch : segment.toUtf8()) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (KeptInSegment(c)) {
-            encoded += QChar(c);
-        } else if (c == ' ') {
-            encoded += '+';
-        } else {
-            encoded += '%';
-            encoded += QChar(hex[c >> 4]);
-            encoded += QChar(hex[c & 0x0F]);
-        }
-    }
-    return encoded;
-}
-
 // The first byte of a "bytes first-last/total" Content-Range, -1 when unreadable.
 qint64 RangeStart(const QByteArray& contentRange)
 {
@@ -63,6 +37,12 @@ qint64 RangeStart(const QByteArray& contentRange)
     bool ok = false;
     const qint64 start = text.left(dash).trimmed().toLongLong(&ok);
     return dash > 0 && ok ? start : -1;
+}
+
+// A header value with a line break would add lines of its own to the request.
+QByteArray HeaderValue(const QByteArray& value)
+{
+    return value.contains('\r') || value.contains('\n') || value.contains('\0') ? QByteArray() : value;
 }
 
 void LowerThisThreadsPriority()
@@ -109,26 +89,12 @@ void TDownload::Stop()
 
 QString TDownload::RequestAddress(const QString& url)
 {
-    if (!HasMultiByteChars(url))
+    // Engines hand addresses over encoded; a decoded one (typed, or from an older row)
+    // would be refused by the client for its first space.
+    const QUrl parsed(url, QUrl::TolerantMode);
+    if (!parsed.isValid())
         return url;
-    const int slash = url.lastIndexOf('/');
-    const QString head = url.left(slash + 1);
-    const QString tail = url.mid(slash + 1);
-    // The file name is escaped; a query keeps its separators, or the server would see
-    // one long file name, and a fragment is never sent.
-    int cut = tail.indexOf('?');
-    const int hash = tail.indexOf('#');
-    if (cut < 0 || (hash >= 0 && hash < cut))
-        cut = hash;
-    const QString segment = cut < 0 ? tail : tail.left(cut);
-    QString rest = cut < 0 ? QString() : tail.mid(cut);
-    const int fragment = rest.indexOf('#');
-    if (fragment >= 0)
-        rest.truncate(fragment);
-    QByteArray asciiKept;
-    for (int c = 0x21; c < 0x7F; ++c)
-        asciiKept.append(static_cast<char>(c));
-    return head + EncodeSegment(segment) + QString::fromLatin1(QUrl::toPercentEncoding(rest, asciiKept));
+    return QString::fromLatin1(parsed.toEncoded(QUrl::RemoveFragment));
 }
 
 QString TDownload::ProgressText(qint64 speed, qint64 position, qint64 total)
@@ -149,10 +115,16 @@ void TDownload::run()
         LoadState();
         m_error.store(false);
         if (Attempt())
-            break;
+            return;
         ++attempts;
         PauseAfterFailure();
     }
+    // Given up: the queue pauses the row, and the manager shows the failure.
+    TDownloadInfo info;
+    info.Url = m_url;
+    info.State = StatePaused;
+    info.Failed = true;
+    Post(WM_DOWNLOAD_FINISHED, info);
 }
 
 void TDownload::LoadState()
@@ -178,7 +150,16 @@ bool TDownload::Attempt()
     client.SetFollowRedirects(true);
     client.SetConnectTimeout(m_timings.ConnectTimeoutMs);
     client.SetReadTimeout(m_timings.ReadTimeoutMs);
-    client.SetUserAgent(kUserAgent);
+    const QByteArray agent = HeaderValue(m_context.UserAgent);
+    client.SetUserAgent(agent.isEmpty() ? QByteArray(kUserAgent) : agent);
+    // A site behind a log-in serves the file only with its session and, often, the page
+    // as referrer. The client sends no Cookie header to another host after a redirect.
+    const QByteArray cookies = HeaderValue(m_context.Cookies);
+    if (!cookies.isEmpty())
+        client.SetHeader("Cookie", cookies);
+    const QByteArray referrer = HeaderValue(m_context.Referrer);
+    if (!referrer.isEmpty())
+        client.SetHeader("Referer", referrer);
     {
         std::lock_guard<std::mutex> guard(m_lock);
         if (!m_running.load())

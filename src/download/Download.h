@@ -1,5 +1,6 @@
 #pragma once
 
+#include "download/DownloadContext.h"
 #include "download/DownloadInfo.h"
 
 #include <QString>
@@ -26,6 +27,8 @@ struct TDownloadTimings {
 // resuming from the position recorded in the queue's table, retries failed attempts, and
 // posts WM_DOWNLOAD_PROGRESS (at most once a second) and WM_DOWNLOAD_FINISHED to its
 // notify target, each a PayloadEvent<TDownloadInfo> whose LParam is the worker's Id().
+// A worker whose attempts have all failed posts WM_DOWNLOAD_FINISHED with State
+// StatePaused and Failed set, so that its row does not read as running.
 class TDownload : public QThread {
 public:
     static constexpr const char* kUserAgent = "Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 "
@@ -38,6 +41,8 @@ public:
     ~TDownload() override;
 
     void SetNotifyTarget(QObject* target);
+    // Before start(): the page's cookies, referrer and agent, sent with every attempt.
+    void SetContext(const TDownloadContext& context) { m_context = context; }
     // Interface thread. Breaks a running transfer off at once; nothing is posted after it
     // returns, and the thread ends without waiting out its pause.
     void Stop();
@@ -47,8 +52,9 @@ public:
     const QString& Url() const { return m_url; }
     const QString& FilePath() const { return m_filePath; }
 
-    // The address actually requested: with non-ASCII text in it, the last path segment is
-    // written as UTF-8 escapes (space as "+"); a query keeps its form, non-ASCII escaped.
+    // The address actually requested: a valid URL for any input. Spaces, non-ASCII text
+    // and stray "%" in the path and the query are escaped (UTF-8, a space as "%20"),
+    // escapes already there are kept, and the fragment is dropped.
     static QString RequestAddress(const QString& url);
     // "150.25K/S 1.50M/20.00M": speed, position and total size.
     static QString ProgressText(qint64 speed, qint64 position, qint64 total);
@@ -71,6 +77,7 @@ private:
     const QString m_filePath;
     const QString m_url;
     const TDownloadTimings m_timings;
+    TDownloadContext m_context;
     const qint64 m_id;
 
     std::atomic<bool> m_running { true };

@@ -15,11 +15,12 @@ struct TDownloadInfo {
     qint64 TotalSize = 0; // announced size, 0 or less when none was announced
     quint8 State = 0; // TDownloadState, column "finished"
     QString SpeedText; // progress text of a running download; empty in rows read back
+    bool Failed = false; // a worker gave up after its last attempt; not stored in the table
 
     bool operator==(const TDownloadInfo& other) const
     {
         return FileName == other.FileName && Url == other.Url && Position == other.Position
-            && TotalSize == other.TotalSize && State == other.State && SpeedText == other.SpeedText;
+            && TotalSize == other.TotalSize && State == other.State && SpeedText == other.SpeedText && Failed == other.Failed;
     }
 };
 

@@ -1,12 +1,14 @@
 #include "download/DownloadQueue.h"
 
 #include "common/Messages.h"
+#include "download/DownloadContext.h"
 #include "download/DownloadKey.h"
 #include "storage/Db.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QObject>
+#include <QStringList>
 
 
 // The queue's private message target; lives on the interface thread with the queue.
@@ -50,6 +52,8 @@ TDownloadQueue::~TDownloadQueue()
         entry.second->Stop();
     // Deleting the receiver drops the notices still queued for it.
     m_receiver.reset();
+    // Released first, or ResetActive would take this process's rows for another's.
+    m_owned.clear();
     ResetActive();
     // Every worker is stopped; their destructors wait for the threads to end.
     m_workers.clear();
@@ -82,6 +86,11 @@ bool TDownloadQueue::StartDownload(const QString& url, const QString& filePath, 
         || filePath.size() > TDownloadInfo::kMaxFileNameLength)
         return false;
     ReapRetired();
+    // Stopping lets go of the lock, which is taken again just below.
+    if (HasWorker(url))
+        StopDownload(url);
+    if (!Own(url))
+        return false;
     if (!DownloadExists(url)) {
         TDownloadInfo info;
         info.FileName = filePath;
@@ -90,9 +99,8 @@ bool TDownloadQueue::StartDownload(const QString& url, const QString& filePath, 
         info.State = StateDownloading;
         AddRecord(info);
     }
-    if (HasWorker(url))
-        StopDownload(url);
     auto worker = std::make_unique<TDownload>(this, filePath, url, m_timings);
+    worker->SetContext(DownloadContextOf(url));
     worker->SetNotifyTarget(m_receiver.get());
     worker->start();
     m_workers[DownloadKey(url)] = std::move(worker);
@@ -107,6 +115,7 @@ void TDownloadQueue::StopDownload(const QString& url)
         return;
     it->second->Stop();
     Retire(key);
+    m_owned.erase(key);
     SetState(url, StatePaused);
 }
 
@@ -174,7 +183,45 @@ bool TDownloadQueue::ClearInactive()
 bool TDownloadQueue::ResetActive()
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_db.Execute(QStringLiteral("UPDATE qb_download SET finished = 0 WHERE finished = 2"));
+    const QString folder = LockFolder();
+    if (!TDownloadLock::PrepareFolder(folder))
+        return m_db.Execute(QStringLiteral("UPDATE qb_download SET finished = 0 WHERE finished = 2"));
+    const auto result = m_db.Query(QStringLiteral("SELECT url FROM qb_download WHERE finished = 2"));
+    if (!result)
+        return false;
+    QStringList running;
+    for (; !result->Eof(); result->Next())
+        running.append(result->Text(QStringLiteral("url")));
+    bool ok = true;
+    for (const QString& url : running) {
+        // Held while the row is written, so that no process starts it meanwhile.
+        const std::unique_ptr<TDownloadLock> lock = TDownloadLock::TryTake(folder, url);
+        if (lock)
+            ok = m_db.Execute(QStringLiteral("UPDATE qb_download SET finished = 0 WHERE url = ? AND finished = 2"), { url }) && ok;
+    }
+    return ok;
+}
+
+QString TDownloadQueue::LockFolder() const
+{
+    const QString database = m_db.Path();
+    return database.isEmpty() ? QString() : database + QStringLiteral(".downloads");
+}
+
+bool TDownloadQueue::Own(const QString& url)
+{
+    const QString key = DownloadKey(url);
+    if (m_owned.count(key))
+        return true;
+    const QString folder = LockFolder();
+    // Without a folder for the locks downloads still run, unguarded as before.
+    if (!TDownloadLock::PrepareFolder(folder))
+        return true;
+    std::unique_ptr<TDownloadLock> lock = TDownloadLock::TryTake(folder, url);
+    if (!lock)
+        return false;
+    m_owned[key] = std::move(lock);
+    return true;
 }
 
 bool TDownloadQueue::HasWorker(const QString& url) const
@@ -203,11 +250,26 @@ void TDownloadQueue::HandleFinished(const TDownloadInfo& info, qint64 workerId)
 {
     if (!IsCurrentWorker(info.Url, workerId))
         return;
+    if (info.Failed) {
+        // Every attempt failed: the row keeps the position of its last progress.
+        Retire(DownloadKey(info.Url));
+        m_owned.erase(DownloadKey(info.Url));
+        SetState(info.Url, StatePaused);
+        TDownloadInfo row = LoadDownload(info.Url);
+        row.Url = info.Url;
+        row.State = StatePaused;
+        row.Failed = true;
+        if (OnFinished)
+            OnFinished(row);
+        ReapRetired();
+        return;
+    }
     if (OnFinished)
         OnFinished(info);
     if (m_owner)
         QCoreApplication::postEvent(m_owner, new MessageEvent(WM_DOWNLOAD_FINISHED, 0, 0));
     Retire(DownloadKey(info.Url));
+    m_owned.erase(DownloadKey(info.Url));
     SaveProgress(info);
     ReapRetired();
 }

@@ -2,6 +2,7 @@
 
 #include "download/Download.h"
 #include "download/DownloadInfo.h"
+#include "download/DownloadLock.h"
 
 #include <QList>
 #include <QPointer>
@@ -20,7 +21,13 @@ class TDb;
 // on the interface thread except LoadDownload, which the workers call. Workers report to
 // a private receiver on the interface thread; the queue turns their notices into table
 // writes and calls of OnProgress and OnFinished, and tells the owner of each finished
-// download with a WM_DOWNLOAD_FINISHED MessageEvent (WParam 0, LParam 0).
+// download with a WM_DOWNLOAD_FINISHED MessageEvent (WParam 0, LParam 0). A worker that
+// gives up after its last attempt pauses its row and reaches OnFinished as a paused
+// record with Failed set; the owner hears nothing of it.
+//
+// Each running download is owned by its browser process through a TDownloadLock in a
+// private folder next to the database, so that a second process never takes over or
+// pauses a download the first one is still writing.
 class TDownloadQueue {
 public:
     using Callback = std::function<void(const TDownloadInfo&)>;
@@ -36,7 +43,9 @@ public:
     bool DownloadExists(const QString& url);
     // Adds a row for a new URL (an existing row is kept as it is), stops a worker already
     // running for the URL and starts a new one writing to filePath. False, with nothing
-    // done, for a URL longer than 1000 or a path longer than 260 characters.
+    // done, for a URL longer than 1000 or a path longer than 260 characters, or for a
+    // download another browser process is running. The worker gets the context an engine
+    // recorded for the URL (RememberDownloadContext).
     bool StartDownload(const QString& url, const QString& filePath, qint64 totalSize);
     void StopDownload(const QString& url);
     bool DeleteDownload(const QString& url);
@@ -47,11 +56,13 @@ public:
     QList<TDownloadInfo> LoadDownloads();
     // Deletes every row that is not running (finished and paused ones).
     bool ClearInactive();
+    // Pauses the "downloading" rows that no running browser process owns (this one's own
+    // running downloads included).
     bool ResetActive();
 
-    // True while the URL has an entry among the workers (a worker that gave up keeps it).
     // True while a stopped or replaced worker has not ended yet.
     bool HasStoppingWorkers() const;
+    // True while the URL has an entry among the workers: until it is stopped, finishes or gives up.
     bool HasWorker(const QString& url) const;
     // Where workers post; tests and the bench may post to it as a worker would.
     QObject* Receiver() const;
@@ -70,6 +81,9 @@ private:
     bool IsCurrentWorker(const QString& url, qint64 workerId) const;
     void Retire(const QString& key);
     void ReapRetired();
+    QString LockFolder() const;
+    // Takes or keeps this process's lock of the URL; false when another process holds it.
+    bool Own(const QString& url);
 
     TDb& m_db;
     QPointer<QObject> m_owner;
@@ -80,4 +94,6 @@ private:
     // Workers taken out of the map whose threads may still be ending.
     std::vector<std::unique_ptr<TDownload>> m_retired;
     TDownloadTimings m_timings;
+    // DownloadKey of the URL -> the lock that marks it as running in this process.
+    std::map<QString, std::unique_ptr<TDownloadLock>> m_owned;
 };

@@ -1,9 +1,13 @@
 #include "download/DownloadQueue.h"
 
+#include "download/DownloadContext.h"
+
 #include "DownloadFixture.h"
 
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -250,29 +254,168 @@ TEST_F(DownloadQueueTest, BodyOfUnannouncedSizeIsReportedFinished)
     EXPECT_EQ(static_cast<qint64>(payload.size()), row.TotalSize);
 }
 
-TEST_F(DownloadQueueTest, ChineseFileNameIsRequestedEscaped)
+TEST_F(DownloadQueueTest, EscapedAndUnescapedAddressesArriveByteForByte)
 {
     const std::string payload = Payload(5000);
     RequestLog log;
     TestServer server;
-    ServeFile(server, R"(/files/(.+))", payload, log);
+    ServeFile(server, R"(/.*)", payload, log);
     server.Start();
+
+    const struct {
+        QString path; // as handed over: engines now hand addresses encoded
+        std::string target; // what the server must see
+    } cases[] = {
+        { "/files/my%20file%20(1).bin", "/files/my%20file%20(1).bin" },
+        { "/files/my file (1).bin", "/files/my%20file%20(1).bin" },
+        { "/my%20folder/a.bin", "/my%20folder/a.bin" },
+        { "/my folder/b.bin", "/my%20folder/b.bin" },
+        { "/get?name=a%20b&kind=x%20y", "/get?name=a%20b&kind=x%20y" },
+        { "/get?name=c d&kind=x y", "/get?name=c%20d&kind=x%20y" },
+        { QStringLiteral("/files/中文 报告(1).zip"), "/files/%E4%B8%AD%E6%96%87%20%E6%8A%A5%E5%91%8A(1).zip" },
+        { "/files/%E4%B8%AD%E6%96%87%20b.zip", "/files/%E4%B8%AD%E6%96%87%20b.zip" },
+    };
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString url = server.Root() + c.path;
+        const QString target = Target(QString::number(n) + ".bin");
+        ASSERT_TRUE(queue.StartDownload(url, target, 5000));
+        ++n;
+        ASSERT_TRUE(WaitFor([&] { return owner.Finished == n; }, kWaitMs)) << c.path.toStdString();
+        EXPECT_EQ(c.target, log.Targets().back());
+        EXPECT_TRUE(payload == ReadFile(target)) << c.path.toStdString();
+        // The row keeps the address as given: it is the download's identity.
+        EXPECT_EQ(StateFinished, Row(url).State);
+    }
+}
+
+// A file behind a log-in: served only with the session cookie the log-in page set and
+// with that page as referrer; anything else gets the log-in page, as real sites answer.
+TEST_F(DownloadQueueTest, LoggedInDownloadSendsThePagesCookiesReferrerAndAgent)
+{
+    const std::string payload = Payload(200000);
+    TestServer server;
+    std::mutex lock;
+    std::vector<std::string> cookies;
+    std::vector<std::string> referrers;
+    std::vector<std::string> agents;
+    std::atomic<int> requests { 0 };
+    const std::string page = "/mail/inbox?id=7";
+    server.Routes().Get("/mail/login", [](const httplib::Request&, httplib::Response& response) {
+        response.set_header("Set-Cookie", "session=s3cr3t-77; Path=/; HttpOnly");
+        response.set_content("<a href='/mail/attach/report 1.pdf'>report</a>", "text/html");
+    });
+    server.Routes().Get(R"(/mail/attach/.*)", [&](const httplib::Request& request, httplib::Response& response) {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            cookies.push_back(request.get_header_value("Cookie"));
+            referrers.push_back(request.get_header_value("Referer"));
+            agents.push_back(request.get_header_value("User-Agent"));
+        }
+        // The first attempt fails, so that the retry must carry them too.
+        if (requests.fetch_add(1) == 0) {
+            response.status = 503;
+            return;
+        }
+        const bool session = request.get_header_value("Cookie").find("session=s3cr3t-77") != std::string::npos;
+        const bool referred = request.get_header_value("Referer") == server.Url(QString::fromStdString(page)).toStdString();
+        if (session && referred)
+            response.set_content(payload, "application/pdf");
+        else
+            response.set_content("<form>log in</form>", "text/html");
+    });
+    server.Start();
+
+    const QString url = server.Url("/mail/attach/report%201.pdf");
+    const QString target = Target("report 1.pdf");
+    TDownloadContext context;
+    context.Cookies = "lang=zh; session=s3cr3t-77";
+    context.Referrer = server.Url(QString::fromStdString(page)).toUtf8();
+    context.UserAgent = "Mozilla/5.0 (X11; Linux x86_64) EngineAgent/1.0";
+    RememberDownloadContext(url, context);
+    EXPECT_EQ(context, DownloadContextOf(url));
 
     OwnerProbe owner;
     TDownloadQueue queue(m_db, &owner);
     queue.SetWorkerTimings(Fast());
-    const QString chinese = server.Url(QStringLiteral("/files/中文 报告(1).zip"));
-    const QString ascii = server.Url("/files/plain%20name.zip");
-    ASSERT_TRUE(queue.StartDownload(chinese, Target(QStringLiteral("中文 报告(1).zip")), 5000));
+    ASSERT_TRUE(queue.StartDownload(url, target, 0));
     ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
-    ASSERT_TRUE(queue.StartDownload(ascii, Target("plain name.zip"), 5000));
-    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 2; }, kWaitMs));
+    EXPECT_TRUE(payload == ReadFile(target));
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        ASSERT_EQ(2u, cookies.size());
+        for (size_t i = 0; i < cookies.size(); ++i) {
+            EXPECT_EQ("lang=zh; session=s3cr3t-77", cookies[i]);
+            EXPECT_EQ(context.Referrer.toStdString(), referrers[i]);
+            EXPECT_EQ(context.UserAgent.toStdString(), agents[i]);
+        }
+    }
 
-    EXPECT_EQ((std::vector<std::string> { "/files/%E4%B8%AD%E6%96%87+%E6%8A%A5%E5%91%8A(1).zip", "/files/plain%20name.zip" }),
-        log.Targets());
-    EXPECT_TRUE(payload == ReadFile(Target(QStringLiteral("中文 报告(1).zip"))));
-    // The row keeps the address as given: it is the download's identity.
-    EXPECT_EQ(StateFinished, Row(chinese).State);
+    // Without the context the same address fetches the log-in page.
+    const QString other = server.Url("/mail/attach/report%202.pdf");
+    ASSERT_TRUE(queue.StartDownload(other, Target("report 2.pdf"), 0));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 2; }, kWaitMs));
+    EXPECT_EQ("<form>log in</form>", ReadFile(Target("report 2.pdf")));
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(TDownload::kUserAgent, agents.back());
+    EXPECT_EQ("", cookies.back());
+}
+
+TEST_F(DownloadQueueTest, TheSessionIsNotSentOnToAnotherHost)
+{
+    const std::string payload = Payload(3000);
+    TestServer elsewhere;
+    std::string cookieSeen = "<none>";
+    elsewhere.Routes().Get("/file.bin", [&](const httplib::Request& request, httplib::Response& response) {
+        cookieSeen = request.get_header_value("Cookie");
+        response.set_content(payload, "application/octet-stream");
+    });
+    elsewhere.Start();
+    TestServer site;
+    site.Routes().Get("/go", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_redirect(elsewhere.Url("/file.bin").toStdString());
+    });
+    site.Start();
+
+    const QString url = site.Url("/go");
+    TDownloadContext context;
+    context.Cookies = "session=s3cr3t-88";
+    RememberDownloadContext(url, context);
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    queue.SetWorkerTimings(Fast());
+    ASSERT_TRUE(queue.StartDownload(url, Target("go.bin"), 0));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
+    EXPECT_TRUE(payload == ReadFile(Target("go.bin")));
+    EXPECT_EQ("", cookieSeen);
+}
+
+TEST_F(DownloadQueueTest, AContextValueWithALineBreakAddsNoHeader)
+{
+    RequestLog log;
+    std::string injected = "<none>";
+    TestServer server;
+    const std::string payload = Payload(1000);
+    server.Routes().Get("/f.bin", [&](const httplib::Request& request, httplib::Response& response) {
+        log.Add(request);
+        injected = request.get_header_value("X-Injected");
+        response.set_content(payload, "application/octet-stream");
+    });
+    server.Start();
+    const QString url = server.Url("/f.bin");
+    TDownloadContext context;
+    context.UserAgent = "Agent\r\nX-Injected: 1";
+    context.Referrer = "http://127.0.0.1/\nX-Injected: 2";
+    RememberDownloadContext(url, context);
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    ASSERT_TRUE(queue.StartDownload(url, Target("f.bin"), 0));
+    ASSERT_TRUE(WaitFor([&] { return owner.Finished == 1; }, kWaitMs));
+    EXPECT_EQ("", injected);
+    EXPECT_EQ(TDownload::kUserAgent, log.Agents().at(0));
 }
 
 TEST_F(DownloadQueueTest, StartingAQueuedUrlKeepsItsRowAndReplacesItsWorker)
@@ -369,6 +512,79 @@ TEST_F(DownloadQueueTest, DestructionPausesRunningRowsAndKeepsPositions)
     EXPECT_EQ(StatePaused, Row(b).State);
     EXPECT_GT(Row(a).Position, 0);
     EXPECT_GT(Row(b).Position, 0);
+}
+
+// Started by ResetActiveSparesRowsAnotherProcessRuns in a process of its own: runs one
+// download until the parent releases or kills it.
+TEST_F(DownloadQueueTest, ChildProcessHoldsARunningDownload)
+{
+    const QString database = QString::fromUtf8(qgetenv("QB_TEST_CHILD_DB"));
+    if (database.isEmpty())
+        GTEST_SKIP() << "only as the child of ResetActiveSparesRowsAnotherProcessRuns";
+    const QString folder = QString::fromUtf8(qgetenv("QB_TEST_CHILD_FOLDER"));
+    TDb shared;
+    ASSERT_TRUE(shared.Open(database));
+    TDownloadQueue queue(shared, nullptr);
+    ASSERT_TRUE(queue.StartDownload(QString::fromUtf8(qgetenv("QB_TEST_CHILD_URL")), folder + "/slow.bin", 0));
+    ASSERT_TRUE(WriteFile(folder + "/ready", "ready"));
+    WaitFor([&] { return QFileInfo::exists(folder + "/release"); }, 60000);
+}
+
+TEST_F(DownloadQueueTest, ResetActiveSparesRowsAnotherProcessRuns)
+{
+    TestServer server;
+    server.Routes().Get("/slow.bin", [&server](const httplib::Request&, httplib::Response&) { server.Pause(60000); });
+    server.Start();
+    const QString running = server.Url("/slow.bin");
+    const QString stale = "http://127.0.0.1:1/stale.bin";
+    ASSERT_TRUE(InsertRow(stale, Target("stale.bin"), 10, 20, StateDownloading));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QB_TEST_CHILD_DB", m_file.Path());
+    environment.insert("QB_TEST_CHILD_URL", running);
+    environment.insert("QB_TEST_CHILD_FOLDER", m_dir.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+        { "--gtest_filter=DownloadQueueTest.ChildProcessHoldsARunningDownload" });
+    ASSERT_TRUE(child.waitForStarted(kWaitMs));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo::exists(Target("ready")); }, kWaitMs));
+    ASSERT_EQ(StateDownloading, Row(running).State);
+
+    // A second browser process starting up: only the row nobody runs is paused.
+    TDownloadQueue queue(m_db, nullptr);
+    EXPECT_TRUE(queue.ResetActive());
+    EXPECT_EQ(StateDownloading, Row(running).State);
+    EXPECT_EQ(StatePaused, Row(stale).State);
+    EXPECT_EQ(10, Row(stale).Position);
+    // Nor does it write the file the other process is writing.
+    EXPECT_FALSE(queue.StartDownload(running, Target("slow.bin"), 0));
+
+    // The mark dies with its process, however that ends.
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(kWaitMs));
+    EXPECT_TRUE(queue.ResetActive());
+    EXPECT_EQ(StatePaused, Row(running).State);
+}
+
+TEST_F(DownloadQueueTest, ResetActiveKeepsThisProcesssRunningRowsUntilTheQueueEnds)
+{
+    TestServer server;
+    server.Routes().Get("/slow.bin", [&server](const httplib::Request&, httplib::Response&) { server.Pause(60000); });
+    server.Start();
+    const QString url = server.Url("/slow.bin");
+    {
+        TDownloadQueue queue(m_db, nullptr);
+        ASSERT_TRUE(queue.StartDownload(url, Target("slow.bin"), 0));
+        TDownloadQueue other(m_db, nullptr);
+        EXPECT_TRUE(other.ResetActive());
+        EXPECT_EQ(StateDownloading, Row(url).State);
+        // Started again, the new worker owns the download as the old one did.
+        ASSERT_TRUE(queue.StartDownload(url, Target("slow.bin"), 0));
+        EXPECT_FALSE(other.StartDownload(url, Target("other.bin"), 0));
+    }
+    EXPECT_EQ(StatePaused, Row(url).State);
 }
 
 TEST_F(DownloadQueueTest, ProgressComesAtMostOnceASecond)

@@ -14,19 +14,26 @@
 
 namespace {
 
-TEST(DownloadRulesTest, RequestAddressEscapesOnlyANonAsciiLastSegment)
+TEST(DownloadRulesTest, RequestAddressIsAValidUrlForAnyInput)
 {
     const struct {
         QString url;
         QString request;
     } cases[] = {
-        { "http://host.test/dir/file name.zip", "http://host.test/dir/file name.zip" },
-        { "HTTPS://host.test/a/b.zip?x=1#top", "HTTPS://host.test/a/b.zip?x=1#top" },
-        { QStringLiteral("http://host.test/dir/中文 文件.zip"), "http://host.test/dir/%E4%B8%AD%E6%96%87+%E6%96%87%E4%BB%B6.zip" },
-        { QStringLiteral("http://host.test/dir/a*@._-$!'()~b中.zip"), "http://host.test/dir/a*@._-$!'()%7Eb%E4%B8%AD.zip" },
-        { QStringLiteral("http://host.test/中文/x.zip"), QStringLiteral("http://host.test/中文/x.zip") },
+        { "http://host.test/dir/file name.zip", "http://host.test/dir/file%20name.zip" },
+        { "http://host.test/my file (1).bin", "http://host.test/my%20file%20(1).bin" },
+        { "http://host.test/my%20file%20(1).bin", "http://host.test/my%20file%20(1).bin" },
+        { "http://host.test/a folder/b.bin", "http://host.test/a%20folder/b.bin" },
+        { "http://host.test/get?name=a b&kind=x y", "http://host.test/get?name=a%20b&kind=x%20y" },
+        { "http://host.test/100%.zip", "http://host.test/100%25.zip" },
+        { "HTTPS://host.test/a/b.zip?x=1#top", "https://host.test/a/b.zip?x=1" },
+        // A "+" in a path is a plus sign: a space is "%20" there, as in every browser.
+        { QStringLiteral("http://host.test/dir/中文 文件.zip"), "http://host.test/dir/%E4%B8%AD%E6%96%87%20%E6%96%87%E4%BB%B6.zip" },
+        { QStringLiteral("http://host.test/dir/a*@._-$!'()~b中.zip"), "http://host.test/dir/a*@._-$!'()~b%E4%B8%AD.zip" },
+        { QStringLiteral("http://host.test/中文/x.zip"), "http://host.test/%E4%B8%AD%E6%96%87/x.zip" },
+        { "http://host.test/%E4%B8%AD%E6%96%87/x.zip", "http://host.test/%E4%B8%AD%E6%96%87/x.zip" },
         { QStringLiteral("http://host.test/get.php?name=中文.zip&a=1#frag"), "http://host.test/get.php?name=%E4%B8%AD%E6%96%87.zip&a=1" },
-        { QStringLiteral("http://host.test/报表.xls?v=2"), "http://host.test/%E6%8A%A5%E8%A1%A8.xls?v=2" },
+        { "http://host.test/a+b.zip?q=c+d", "http://host.test/a+b.zip?q=c+d" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.request, TDownload::RequestAddress(c.url)) << c.url.toStdString();
@@ -71,8 +78,8 @@ TEST(FileClaimTest, SecondClaimWaitsForTheFirst)
     EXPECT_TRUE(secondHeld.load());
 }
 
-// The worker alone, against failures: every attempt fails, the row and the partial file
-// stay as they were and nothing is reported.
+// A worker against failures: every attempt fails, the partial file stays as it was, and
+// the row goes from "downloading" to paused at its position with one failure notice.
 struct FailureCase {
     const char* name;
     const char* path;
@@ -128,27 +135,34 @@ TEST_P(DownloadFailureTest, FailedAttemptsLoseNothing)
     const QString url = server->Url(c.path);
     ASSERT_TRUE(InsertRow(url, target, 1000, 5000, StateDownloading));
 
-    TDownloadQueue queue(m_db, nullptr);
-    int callbacks = 0;
-    queue.OnProgress = [&](const TDownloadInfo&) { ++callbacks; };
-    queue.OnFinished = [&](const TDownloadInfo&) { ++callbacks; };
+    OwnerProbe owner;
+    TDownloadQueue queue(m_db, &owner);
+    int progress = 0;
+    std::vector<TDownloadInfo> ended;
+    queue.OnProgress = [&](const TDownloadInfo&) { ++progress; };
+    queue.OnFinished = [&](const TDownloadInfo& info) { ended.push_back(info); };
     TDownloadTimings timings;
     timings.Attempts = 2;
     timings.RetryPauseMs = 50;
     timings.ReadTimeoutMs = 300;
     timings.ConnectTimeoutMs = 2000;
-    TDownload worker(&queue, target, url, timings);
-    worker.SetNotifyTarget(queue.Receiver());
-    worker.start();
-    ASSERT_TRUE(WaitFor([&] { return worker.isFinished(); }, 20000));
+    queue.SetWorkerTimings(timings);
+    ASSERT_TRUE(queue.StartDownload(url, target, 5000));
+    ASSERT_TRUE(WaitFor([&] { return !queue.HasWorker(url) && !queue.HasStoppingWorkers(); }, 20000));
     DeliverPending();
 
     EXPECT_EQ(c.expectedRequests, static_cast<int>(log.Count()));
-    EXPECT_EQ(0, callbacks);
+    EXPECT_EQ(0, progress);
+    EXPECT_EQ(0, owner.Finished);
+    ASSERT_EQ(1u, ended.size());
+    EXPECT_TRUE(ended[0].Failed);
+    EXPECT_EQ(StatePaused, ended[0].State);
+    EXPECT_EQ(1000, ended[0].Position);
+    EXPECT_EQ(url, ended[0].Url);
     const TDownloadInfo row = Row(url);
     EXPECT_EQ(1000, row.Position);
     EXPECT_EQ(5000, row.TotalSize);
-    EXPECT_EQ(StateDownloading, row.State);
+    EXPECT_EQ(StatePaused, row.State);
     if (c.target == FailureCase::PartialFile) {
         EXPECT_TRUE(partial == ReadFile(target));
     }

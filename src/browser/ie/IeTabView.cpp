@@ -1,15 +1,63 @@
 #include "browser/ie/IeTabView.h"
 
+#include "download/DownloadContext.h"
 #include "download/SafeFileName.h"
 #include "browser/ie/IePage.h"
 #include "browser/ie/IeParts.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QWebFrame>
+#include <QWebPage>
 #include <QWebHitTestResult>
 #include <QWebView>
+
+namespace {
+
+// The engine's agent for an address, which QWebPage keeps to itself; asked of a page of its
+// own rather than of the page's script, which may rewrite it.
+class AgentProbe : public QWebPage {
+public:
+    QByteArray For(const QUrl& url) const { return userAgentForUrl(url).toUtf8(); }
+};
+
+// Records what the worker must send to fetch the address as this page would, and gives
+// the address in its encoded form.
+QString RememberDownloadRequest(QWebPage* page, const QUrl& url, const QNetworkRequest& request)
+{
+    TDownloadContext context;
+    if (page) {
+        if (QNetworkCookieJar* jar = page->networkAccessManager()->cookieJar()) {
+            QList<QByteArray> pairs;
+            for (const QNetworkCookie& cookie : jar->cookiesForUrl(url))
+                pairs.append(cookie.toRawForm(QNetworkCookie::NameAndValueOnly));
+            context.Cookies = pairs.join("; ");
+        }
+    }
+    // The engine's own request carries its referrer and agent; a request made for "save
+    // link" may lack them, and then the page stands in.
+    context.Referrer = request.rawHeader("Referer");
+    if (context.Referrer.isEmpty() && page) {
+        const QUrl frame = page->mainFrame()->url();
+        const bool downgrade = frame.scheme() == QLatin1String("https") && url.scheme() != QLatin1String("https");
+        if ((frame.scheme() == QLatin1String("http") || frame.scheme() == QLatin1String("https")) && !downgrade
+            && frame.adjusted(QUrl::RemoveFragment) != url.adjusted(QUrl::RemoveFragment))
+            context.Referrer = frame.toEncoded(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    }
+    context.UserAgent = request.rawHeader("User-Agent");
+    if (context.UserAgent.isEmpty())
+        context.UserAgent = AgentProbe().For(url);
+    // Encoded, so that "%20" and the like reach the worker as the page wrote them.
+    const QString address = QString::fromLatin1(url.toEncoded());
+    RememberDownloadContext(address, context);
+    return address;
+}
+
+} // namespace
 
 IeTabView::IeTabView(QWidget* parent, const TabViewOptions& options)
     : m_view(new QWebView(parent))
@@ -143,6 +191,7 @@ void IeTabView::OnContextMenu(const QPoint& pos)
 void IeTabView::OnUnsupportedContent(QNetworkReply* reply)
 {
     const QUrl url = reply->url();
+    const QString address = RememberDownloadRequest(m_page, url, reply->request());
     QString name = ContentDispositionFileName(reply->rawHeader("Content-Disposition"));
     if (name.isEmpty())
         name = url.fileName();
@@ -150,10 +199,11 @@ void IeTabView::OnUnsupportedContent(QNetworkReply* reply)
     const qint64 total = length.isValid() ? length.toLongLong() : -1;
     reply->abort();
     reply->deleteLater();
-    Q_EMIT DownloadRequested(url.toString(), name, total);
+    Q_EMIT DownloadRequested(address, name, total);
 }
 
 void IeTabView::OnDownloadRequested(const QNetworkRequest& request)
 {
-    Q_EMIT DownloadRequested(request.url().toString(), request.url().fileName(), -1);
+    const QString address = RememberDownloadRequest(m_page, request.url(), request);
+    Q_EMIT DownloadRequested(address, request.url().fileName(), -1);
 }

@@ -160,6 +160,7 @@ void TFormDownload::UpdateProgress(const TDownloadInfo& info)
     record.Position = info.Position;
     record.SpeedText = info.SpeedText;
     record.State = StateDownloading;
+    record.Failed = false;
     Repaint();
     m_lastRefresh = now;
 }
@@ -169,7 +170,21 @@ void TFormDownload::MarkFinished(const TDownloadInfo& info)
     const int row = RowOfUrl(info.Url);
     if (!IsRecordRow(row) || row >= StringGrid1->rowCount())
         return;
-    m_records[row].State = StateFinished;
+    TDownloadInfo& record = m_records[row];
+    if (info.Failed) {
+        // The worker gave up: the row is paused where its last progress left it.
+        record.State = StatePaused;
+        record.Failed = true;
+        record.Position = info.Position;
+        record.SpeedText.clear();
+        Repaint();
+        return;
+    }
+    record.State = StateFinished;
+    record.Failed = false;
+    // A size nobody announced is known now: the worker reports what the file holds.
+    if (record.TotalSize <= 0)
+        record.TotalSize = info.TotalSize > 0 ? info.TotalSize : QFileInfo(record.FileName).size();
     Repaint();
 }
 
@@ -182,8 +197,11 @@ void TFormDownload::ToggleTask(int row)
         m_queue->StopDownload(record.Url);
         record.State = StatePaused;
     } else {
-        m_queue->StartDownload(record.Url, record.FileName, 0);
-        record.State = StateDownloading;
+        // Refused while another browser process runs the download.
+        if (m_queue->StartDownload(record.Url, record.FileName, 0)) {
+            record.State = StateDownloading;
+            record.Failed = false;
+        }
     }
     Repaint();
 }

@@ -111,7 +111,8 @@ private:
 };
 
 // The text at the right end of a paused or running row: the size and " - 0K/S" while
-// paused, the worker's progress text while running.
+// paused, " - 下载失败" instead when its worker gave up, the worker's progress text while
+// running.
 QString DownloadRowRightText(const TDownloadInfo& info);
 
 // The right edge of a row's progress: the whole part of barRight × position / totalSize,

@@ -44,6 +44,8 @@ void DrawTextAt(QPainter& painter, int x, int y, const QString& text)
 
 QString DownloadRowRightText(const TDownloadInfo& info)
 {
+    if (info.State == StatePaused && info.Failed)
+        return FormatFileSize(info.TotalSize) + QStringLiteral(" - 下载失败");
     if (info.State == StatePaused)
         return FormatFileSize(info.TotalSize) + QStringLiteral(" - 0K/S");
     return info.SpeedText;

@@ -1,3 +1,4 @@
+#include "common/Text.h"
 #include "download/DownloadQueue.h"
 #include "download/ui/DownloadDeleteConfirm.h"
 #include "download/ui/DownloadGrid.h"
@@ -443,6 +444,17 @@ protected:
         m_server.Routes().Get("/file.bin", [this](const httplib::Request&, httplib::Response& response) {
             response.set_content(m_body.constData(), static_cast<size_t>(m_body.size()), "application/octet-stream");
         });
+        m_server.Routes().Get("/gone.bin", [](const httplib::Request&, httplib::Response& response) { response.status = 404; });
+        // No announced size: chunked, whatever the Range.
+        m_server.Routes().Get("/stream.bin", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+                if (offset >= static_cast<size_t>(m_body.size())) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(m_body.constData() + offset, std::min<size_t>(16384, m_body.size() - offset));
+            });
+        });
         m_server.Start();
     }
 
@@ -493,6 +505,45 @@ TEST_F(ManageDownloadServer, PauseAndContinueThroughTheRowButton)
     EXPECT_EQ(window->Record(0).State, StateDownloading);
     ASSERT_TRUE(WaitFor([&] { return window->Record(0).State == StateFinished; }));
     EXPECT_EQ(Read(file), m_body);
+}
+
+TEST_F(ManageDownloadServer, FinishedDownloadOfUnknownSizeShowsTheFilesSize)
+{
+    const QString file = Path("stream.bin");
+    const QString url = m_server.Url("/stream.bin");
+    TFormDownload* window = Open();
+    ASSERT_TRUE(m_queue->StartDownload(url, file, -1));
+    window->AddRow(Info(file, url, StateDownloading, 0, -1));
+    ASSERT_TRUE(WaitFor([&] { return window->Record(0).State == StateFinished; }));
+    EXPECT_EQ(window->Record(0).TotalSize, m_body.size());
+    EXPECT_EQ(FormatFileSize(window->Record(0).TotalSize), QStringLiteral("195.31K"));
+    EXPECT_EQ(Read(file), m_body);
+}
+
+TEST_F(ManageDownloadServer, ADownloadThatGaveUpIsPausedAndSaysSo)
+{
+    const QString file = Path("gone.bin");
+    const QString url = m_server.Url("/gone.bin");
+    TDownloadTimings timings;
+    timings.Attempts = 2;
+    timings.RetryPauseMs = 20;
+    m_queue->SetWorkerTimings(timings);
+    ASSERT_TRUE(m_queue->AddRecord(Info(file, url, StatePaused, 0, 4096)));
+    TFormDownload* window = Open();
+    Paint(window);
+    Release(window, window->ToggleRects()[0].center());
+    EXPECT_EQ(window->Record(0).State, StateDownloading);
+    ASSERT_TRUE(WaitFor([&] { return window->Record(0).State == StatePaused; }));
+    EXPECT_TRUE(window->Record(0).Failed);
+    EXPECT_EQ(DownloadRowRightText(window->Record(0)), QStringLiteral("4.00K - 下载失败"));
+    EXPECT_EQ(m_queue->LoadDownload(url).State, StatePaused);
+    EXPECT_FALSE(m_queue->HasWorker(url));
+    // The continue button tries again, and the row reads as running once more.
+    Paint(window);
+    Release(window, window->ToggleRects()[0].center());
+    EXPECT_EQ(window->Record(0).State, StateDownloading);
+    EXPECT_FALSE(window->Record(0).Failed);
+    EXPECT_NE(DownloadRowRightText(window->Record(0)), QStringLiteral("4.00K - 下载失败"));
 }
 
 } // namespace
