@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +9,9 @@
 // process is never touched. The result is that of the last signal tried; false when no
 // process matched.
 bool KillProcessByName(const QString& name);
+
+// The ids of the other processes KillProcessByName would signal, in /proc order.
+QList<qint64> FindProcessesByName(const QString& name);
 
 // Starts the program with the arguments (no shell in between) in the working folder, or
 // in the program's own folder when none is given, and waits until it ends. Its output is
