@@ -102,8 +102,9 @@ TEST_F(FormInstallTest, ControlsTextsAndCustomFolderRow)
     EXPECT_EQ(form.UninstallerPath(), m_scratch.path() + "/其他 目录/UnInstall");
 
     for (QWidget* control : form.findChildren<QWidget*>()) {
-        if (control->focusPolicy() != Qt::NoFocus && control->isVisibleTo(&form))
+        if (control->focusPolicy() != Qt::NoFocus && control->isVisibleTo(&form)) {
             EXPECT_FALSE(control->accessibleName().isEmpty()) << control->objectName().toStdString();
+        }
     }
     if (!qEnvironmentVariableIsEmpty("QB_SCREENSHOT_DIR"))
         form.grab().save(qEnvironmentVariable("QB_SCREENSHOT_DIR") + "/FormInstall.png");

@@ -4,7 +4,10 @@
 // browser is open, leaves the prefix and the user's folders as they were, save the file
 // the user put into the installation folder.
 #include "favorites/Favorites.h"
+#include "setup/Archive.h"
 #include "setup/Manifest.h"
+#include "setup/Payload.h"
+#include "storage/Config.h"
 #include "storage/Db.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"
@@ -21,7 +24,51 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <sys/stat.h>
+
 namespace {
+
+// The folder's content as a zstd-compressed tar, modes kept.
+QByteArray Pack(const QString& folder)
+{
+    QByteArray packed;
+    struct archive* writer = archive_write_new();
+    archive_write_add_filter_zstd(writer);
+    archive_write_set_format_pax_restricted(writer);
+    // No zero padding after the compressed stream.
+    archive_write_set_bytes_in_last_block(writer, 1);
+    archive_write_open(
+        writer, &packed, nullptr,
+        [](struct archive*, void* data, const void* buffer, size_t length) -> la_ssize_t {
+            static_cast<QByteArray*>(data)->append(static_cast<const char*>(buffer), static_cast<int>(length));
+            return static_cast<la_ssize_t>(length);
+        },
+        nullptr);
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        struct archive_entry* entry = archive_entry_new();
+        archive_entry_copy_stat(entry, &st);
+        archive_entry_set_pathname_utf8(entry, path.mid(folder.size() + 1).toUtf8().constData());
+        archive_write_header(writer, entry);
+        if (S_ISREG(st.st_mode)) {
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            const QByteArray content = file.readAll();
+            archive_write_data(writer, content.constData(), static_cast<size_t>(content.size()));
+        }
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    return packed;
+}
 
 QStringList Tree(const QString& folder, const QString& skip = {})
 {
@@ -44,7 +91,8 @@ protected:
         ASSERT_TRUE(m_scratch.isValid());
         // QB_KEEP_SCRATCH keeps the folder (and the browser's screenshots) for a look.
         m_scratch.setAutoRemove(qEnvironmentVariableIsEmpty("QB_KEEP_SCRATCH"));
-        m_server.Routes().Get("/123.html", [](const httplib::Request&, httplib::Response& res) {
+        m_server.Routes().Get("/123.html", [this](const httplib::Request&, httplib::Response& res) {
+            m_homeServed = true;
             res.set_content("<!DOCTYPE html><html><head><title>首页</title></head><body><h1>首页</h1></body></html>",
                             "text/html; charset=utf-8");
         });
@@ -57,6 +105,37 @@ protected:
         QFile other(m_prefix + "/someone else's.txt");
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("not ours");
+        MakeSetup();
+    }
+
+    // The built Setup with one change to the database it delivers: the home page is the
+    // local server's, so that the installed browser reaches nothing outside this machine.
+    void MakeSetup()
+    {
+        const QString built = QStringLiteral(QB_TEST_APP_DIR) + "Setup";
+        QString error;
+        const QByteArray payload = ReadPayload(built, &error);
+        ASSERT_FALSE(payload.isEmpty()) << error.toStdString();
+        const QString stage = m_scratch.path() + "/stage";
+        ASSERT_TRUE(QDir().mkpath(stage));
+        TExtractResult unpacked;
+        ASSERT_TRUE(ExtractArchive(payload, stage, {}, &unpacked)) << unpacked.Error.toStdString();
+        {
+            TDb db;
+            ASSERT_TRUE(db.Open(stage + "/dat/data.dat"));
+            TConfig config(db);
+            ASSERT_TRUE(config.WriteValue(TConfig::KeyHomePage, m_server.Url("/123.html")));
+        }
+        const QByteArray repacked = Pack(stage);
+        QFile in(built);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray program = in.read(in.size() - 32 - payload.size());
+        m_setup = m_scratch.path() + "/Setup";
+        QFile out(m_setup);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(program + repacked + PayloadTrailer(repacked.size()));
+        out.close();
+        ASSERT_TRUE(QFile::setPermissions(m_setup, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void TearDown() override
@@ -111,23 +190,26 @@ protected:
     }
 
     QTemporaryDir m_scratch;
+    std::atomic<bool> m_homeServed { false };
     TestServer m_server;
     QString m_home;
     QString m_prefix;
     QString m_dir;
+    QString m_setup;
 };
 
 TEST_F(SetupTest, InstallRunReinstallKeepingFavoritesAndUninstallCleanly)
 {
     const QStringList prefixBefore = Tree(m_prefix);
     const QStringList foldersBefore = OurFolders();
-    const QString setup = QStringLiteral(QB_TEST_APP_DIR) + "Setup";
+    const QString setup = m_setup;
 
     ASSERT_EQ(Run(setup, { "s", m_dir }, "1"), 0);
     EXPECT_TRUE(QFileInfo(m_dir + TManifest::FileName()).isFile());
     EXPECT_TRUE(QFileInfo(m_dir + "UnInstall").isExecutable());
     EXPECT_TRUE(QFileInfo(m_home + "/Desktop/Quorvane浏览器.desktop").isFile());
     ASSERT_TRUE(BrowserWindowSeen("1"));
+    EXPECT_TRUE(m_homeServed);
     const QImage window(m_scratch.path() + "/window-1.png");
     EXPECT_GT(window.width(), 400);
     EXPECT_GT(window.height(), 300);
