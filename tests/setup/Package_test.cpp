@@ -1,4 +1,4 @@
-// The Debian package, when it has been built (cmake --build build --target package): its
+// The Debian package, when it has been built (cmake --build build --target deb): its
 // contents and control data. Installing and removing it changes the machine, so that runs
 // only as root and when asked for (CI, or QUORVANE_TEST_DEB_INSTALL=1).
 #include <gtest/gtest.h>
