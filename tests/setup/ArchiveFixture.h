@@ -21,7 +21,7 @@ struct TestEntry {
 
 inline QByteArray MakeArchive(const std::vector<TestEntry>& entries)
 {
-    std::vector<char> buffer(64 * 1024 * 1024);
+    std::vector<char> buffer(16 * 1024 * 1024);
     size_t used = 0;
     struct archive* writer = archive_write_new();
     archive_write_add_filter_zstd(writer);
