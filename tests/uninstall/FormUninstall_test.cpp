@@ -32,6 +32,7 @@ protected:
     {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             m_message = box->text();
+            m_plain = box->textFormat() == Qt::PlainText;
             box->accept();
             return;
         }
@@ -41,6 +42,7 @@ protected:
     QTemporaryDir m_scratch;
     QString m_dir;
     QString m_message;
+    bool m_plain = false;
     std::unique_ptr<ScopedEnv> m_envHome;
 };
 
@@ -75,6 +77,9 @@ TEST_F(FormUninstallTest, RemovesTheInstallationAndCloses)
 
 TEST_F(FormUninstallTest, WithoutManifestItSaysSoAndRemovesNothing)
 {
+    // The folder's name is shown as it is, never as markup.
+    m_dir = m_scratch.path() + "/<b>安装</b>/";
+    ASSERT_TRUE(QDir().mkpath(m_dir));
     QFile user(m_dir + "keep.txt");
     ASSERT_TRUE(user.open(QIODevice::WriteOnly));
     user.close();
@@ -84,6 +89,7 @@ TEST_F(FormUninstallTest, WithoutManifestItSaysSoAndRemovesNothing)
     form.findChild<QPushButton*>("SpeedButtonUnInstall")->click();
     ASSERT_TRUE(WaitFor([&] { return form.CurrentState() == TFormUninstall::Finished; }));
     EXPECT_EQ(m_message, UninstallText::NoManifest(m_dir));
+    EXPECT_TRUE(m_plain);
     EXPECT_TRUE(QFileInfo::exists(m_dir + "keep.txt"));
 }
 

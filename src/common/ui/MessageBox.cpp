@@ -20,6 +20,8 @@ int ShowMessageBox(const QString& text, unsigned flags, QWidget* parent)
     flags = EffectiveMessageBoxFlags(flags);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(QString::fromUtf8(ProductDisplayName));
+    // Texts carry file names and addresses; Qt would otherwise guess rich text.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);
     switch (flags & 0xF0) {
