@@ -94,6 +94,8 @@ TEST_F(FormInstallTest, ControlsTextsAndCustomFolderRow)
     advanced->click();
     EXPECT_EQ(advanced->text(), "收起");
     EXPECT_EQ(form.height(), 444);
+    if (!qEnvironmentVariableIsEmpty("QB_SCREENSHOT_DIR"))
+        form.grab().save(qEnvironmentVariable("QB_SCREENSHOT_DIR") + "/FormInstallAdvanced.png");
     advanced->click();
     EXPECT_EQ(form.height(), 400);
 
@@ -134,6 +136,8 @@ TEST_F(FormInstallTest, InstallsOnAWorkerAndStartsTheProgram)
     Control<QPushButton>(form, "LabelSetup")->click();
     EXPECT_EQ(Control<QPushButton>(form, "LabelSetup")->text(), "安装中");
     EXPECT_FALSE(Control<QLabel>(form, "LabelPrompt")->isHidden());
+    if (!qEnvironmentVariableIsEmpty("QB_SCREENSHOT_DIR"))
+        form.grab().save(qEnvironmentVariable("QB_SCREENSHOT_DIR") + "/FormInstalling.png");
     ASSERT_TRUE(WaitFor([&] { return finished; }));
     EXPECT_TRUE(WaitFor([&] { return QFileInfo::exists(m_dir + "started"); }));
     EXPECT_FALSE(form.isVisible());
@@ -161,6 +165,26 @@ TEST_F(FormInstallTest, SilentModeNeverShowsTheWindowAndReportsAFailure)
     EXPECT_EQ(error, SetupText::BrokenPayload());
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(QFileInfo::exists(m_dir));
+}
+
+} // namespace
+
+namespace {
+
+// Closing during the installation stops it: the window closes once the worker is done, and
+// what is left is either nothing or a complete installation, never the program started.
+TEST_F(FormInstallTest, ClosingWhileInstallingLeavesNothingHalfDone)
+{
+    TFormInstall form(TSetupArguments { false, m_dir }, m_program);
+    form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.CurrentState() == TFormInstall::Ready; }));
+    Control<QPushButton>(form, "LabelSetup")->click();
+    form.close();
+    ASSERT_TRUE(WaitFor([&] { return form.CurrentState() == TFormInstall::Finished; }));
+    EXPECT_FALSE(form.isVisible());
+    const bool complete = QFileInfo::exists(m_dir + "uninstall.manifest");
+    EXPECT_EQ(QFileInfo::exists(m_dir), complete);
+    EXPECT_FALSE(QFileInfo::exists(m_dir + "started"));
 }
 
 } // namespace
