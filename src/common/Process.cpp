@@ -52,23 +52,30 @@ bool ProcessMatches(const QString& procDir, const QString& wanted)
 
 } // namespace
 
-bool KillProcessByName(const QString& name)
+QList<qint64> FindProcessesByName(const QString& name)
 {
+    QList<qint64> found;
     if (name.isEmpty())
-        return false;
+        return found;
     const QString wanted = name.toUpper();
     const qint64 self = ::getpid();
-    bool result = false;
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& entry : entries) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         if (!number || pid <= 0 || pid == self)
             continue;
-        if (!ProcessMatches(QStringLiteral("/proc/") + entry, wanted))
-            continue;
-        result = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
+        if (ProcessMatches(QStringLiteral("/proc/") + entry, wanted))
+            found << pid;
     }
+    return found;
+}
+
+bool KillProcessByName(const QString& name)
+{
+    bool result = false;
+    for (const qint64 pid : FindProcessesByName(name))
+        result = ::kill(static_cast<pid_t>(pid), SIGTERM) == 0;
     return result;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +13,9 @@ bool KillProcessByName(const QString& name);
 // Starts another browser process of this executable in the program folder, with the address
 // (if any) after "--", so that an address can never be read as one of its switches.
 bool StartNewBrowserWindow(const QString& address = QString());
+
+// The ids of the other processes KillProcessByName would signal, in /proc order.
+QList<qint64> FindProcessesByName(const QString& name);
 
 // Starts the program with the arguments (no shell in between) in the working folder, or
 // in the program's own folder when none is given, and waits until it ends. Its output is

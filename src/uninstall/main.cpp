@@ -1,15 +1,21 @@
-#include "common/Product.h"
+#include "common/Paths.h"
+#include "setup/InstallFolder.h"
+#include "uninstall/Uninstaller.h"
+#include "uninstall/ui/FormUninstall.h"
 
 #include <QApplication>
-#include <QWidget>
 
-// The window of this program arrives with its own work; until then it shows an empty one.
+// UnInstall [s] [folder]: removes the installation in its own folder (or the one given).
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QString::fromUtf8(ProductDisplayName));
-    window.resize(560, 400);
-    window.show();
-    return app.exec();
+    InitSharedPaths(QCoreApplication::applicationFilePath());
+    const TUninstallArguments arguments = ParseUninstallArguments(app.arguments().mid(1));
+    const QString folder = arguments.Folder.isEmpty() ? AppDir : NormalInstallFolder(arguments.Folder);
+    TFormUninstall form(folder, arguments.Silent);
+    if (!arguments.Silent)
+        form.show();
+    QObject::connect(&form, &TFormUninstall::RemovalFinished, &app, [&app](int result) { app.exit(result); });
+    const int code = app.exec();
+    return form.CurrentState() == TFormUninstall::Finished ? form.ResultCode() : code;
 }

@@ -26,6 +26,7 @@ int ShowMessageBoxDialog(const QString& text, unsigned flags, QWidget* parent)
     flags = EffectiveMessageBoxFlags(flags);
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(QString::fromUtf8(ProductDisplayName));
+    // Texts carry file names and addresses; Qt would otherwise guess rich text.
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setWindowModality(Qt::ApplicationModal);

@@ -1,0 +1,48 @@
+# Builds the installation archive of Setup from the built program folder, and appends it to
+# the bare Setup program. Run with cmake -P:
+#   MODE=payload: BROWSER UNINSTALL DATA RES ICON STAGE PAYLOAD [STRIP]
+#   MODE=setup:   BARE PAYLOAD OUT
+if(MODE STREQUAL "payload")
+  file(REMOVE_RECURSE ${STAGE})
+  file(MAKE_DIRECTORY ${STAGE}/dat ${STAGE}/res)
+  file(COPY ${BROWSER} ${UNINSTALL} DESTINATION ${STAGE})
+  file(COPY ${DATA} DESTINATION ${STAGE}/dat)
+  file(GLOB res_files ${RES}/*)
+  file(COPY ${res_files} ${ICON} DESTINATION ${STAGE}/res)
+  # The user's database is created with owner-only rights.
+  file(GLOB data_files ${STAGE}/dat/*)
+  execute_process(COMMAND chmod 0700 ${STAGE}/dat)
+  execute_process(COMMAND chmod 0600 ${data_files})
+  if(STRIP)
+    get_filename_component(browser_name ${BROWSER} NAME)
+    get_filename_component(uninstall_name ${UNINSTALL} NAME)
+    execute_process(COMMAND ${STRIP} --strip-unneeded ${STAGE}/${browser_name} ${STAGE}/${uninstall_name}
+                    RESULT_VARIABLE stripped)
+    if(NOT stripped EQUAL 0)
+      message(FATAL_ERROR "strip failed")
+    endif()
+  endif()
+  file(GLOB entries RELATIVE ${STAGE} ${STAGE}/*)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${PAYLOAD}.tmp --zstd --mtime=2026-01-01 -- ${entries}
+                  WORKING_DIRECTORY ${STAGE} RESULT_VARIABLE packed)
+  if(NOT packed EQUAL 0)
+    message(FATAL_ERROR "packing the installation archive failed")
+  endif()
+  file(RENAME ${PAYLOAD}.tmp ${PAYLOAD})
+elseif(MODE STREQUAL "setup")
+  # The trailer the program looks for: "\nQBPAYLOAD <size, 20 digits>\n".
+  file(SIZE ${PAYLOAD} size)
+  string(LENGTH "${size}" digits)
+  math(EXPR pad "20 - ${digits}")
+  string(REPEAT "0" ${pad} zeros)
+  get_filename_component(out_dir ${PAYLOAD} DIRECTORY)
+  file(WRITE ${out_dir}/Setup.trailer "\nQBPAYLOAD ${zeros}${size}\n")
+  execute_process(COMMAND cat ${BARE} ${PAYLOAD} ${out_dir}/Setup.trailer OUTPUT_FILE ${OUT}.tmp RESULT_VARIABLE joined)
+  if(NOT joined EQUAL 0)
+    message(FATAL_ERROR "joining Setup and its archive failed")
+  endif()
+  execute_process(COMMAND chmod 0755 ${OUT}.tmp)
+  file(RENAME ${OUT}.tmp ${OUT})
+else()
+  message(FATAL_ERROR "MODE must be payload or setup")
+endif()
