@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -55,6 +57,9 @@ TFormCalculator::TFormCalculator(QWidget* parent)
     EditExpression->setAccessibleName(QStringLiteral("算式"));
     EditExpression->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     EditExpression->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QTextOption rightAligned(Qt::AlignRight);
+    rightAligned.setWrapMode(QTextOption::WrapAnywhere);
+    EditExpression->document()->setDefaultTextOption(rightAligned);
 
     EditResult = new QLineEdit(PanelExpression);
     EditResult->setObjectName(QStringLiteral("EditResult"));
@@ -137,11 +142,7 @@ void TFormCalculator::SetExpression(const QString& text)
 {
     m_expression = text.isEmpty() ? QStringLiteral("0") : text;
     EditExpression->setPlainText(m_expression);
-    QTextCursor cursor = EditExpression->textCursor();
-    cursor.select(QTextCursor::Document);
-    QTextBlockFormat format;
-    format.setAlignment(Qt::AlignRight);
-    cursor.mergeBlockFormat(format);
+    EditExpression->moveCursor(QTextCursor::End);
     EditExpression->ensureCursorVisible();
 }
 
