@@ -171,7 +171,7 @@ void TFormScreenCapture::BuildToolBar()
     }
     row1Layout->addStretch(1);
     QToolButton* undo = AddToolButton(row1, "ToolButtonUndo", QStringLiteral("↶"), QStringLiteral("撤销 (Ctrl+Z)"));
-    QToolButton* saveFile = AddToolButton(row1, "ToolButtonSaveFile", QStringLiteral("💾"), QStringLiteral("保存为图片文件"));
+    QToolButton* saveFile = AddToolButton(row1, "ToolButtonSaveFile", QStringLiteral("存"), QStringLiteral("保存为图片文件"));
     QToolButton* close = AddToolButton(row1, "ToolButtonClose", QStringLiteral("✕"), QStringLiteral("退出截图 (Esc)"));
     QToolButton* save = AddToolButton(row1, "ToolButtonSave", QStringLiteral("✓"), QStringLiteral("完成并复制到剪贴板"));
     for (QToolButton* b : { undo, saveFile, close, save })

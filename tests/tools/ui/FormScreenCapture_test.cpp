@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -279,6 +280,60 @@ TEST_F(ScreenCaptureTest, SavesJpegPngAndBmp)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "keep me");
     EXPECT_FALSE(QFileInfo(dir.filePath("link.png")).isSymLink());
+}
+
+// Remembers the largest area any paint of the window covered.
+class PaintWatcher : public QObject {
+public:
+    int largest = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            const QRect r = static_cast<QPaintEvent*>(event)->region().boundingRect();
+            largest = qMax(largest, r.width() * r.height());
+            ++paints;
+        }
+        return false;
+    }
+};
+
+TEST(ScreenCaptureDrawing, OnlyTheChangedAreaIsRepaintedOn4K)
+{
+    const QImage screen = TestScreen(QSize(3840, 2160));
+    TFormScreenCapture form(screen, QRect(0, 0, 3840, 2160));
+    qint64 clock = 0;
+    form.SetClock([&] { return clock += 1000; });
+    form.show();
+    const auto mouse = [&](QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, p, p, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&form, &event);
+    };
+    mouse(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton);
+    mouse(QEvent::MouseMove, QPoint(3700, 2000), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, QPoint(3700, 2000), Qt::NoButton);
+    QCoreApplication::processEvents();
+
+    PaintWatcher watcher;
+    form.installEventFilter(&watcher);
+    for (const char* tool : { "ToolButton4", "ToolButton1", "ToolButton6" }) {
+        form.findChild<QToolButton*>(tool)->click();
+        QCoreApplication::processEvents();
+        watcher.largest = 0;
+        mouse(QEvent::MouseButtonPress, QPoint(300, 300), Qt::LeftButton);
+        for (int i = 1; i <= 50; ++i) {
+            mouse(QEvent::MouseMove, QPoint(300 + i * 4, 300 + i * 3), Qt::LeftButton);
+            QCoreApplication::processEvents();
+        }
+        // The largest repaint during the drag is the figure's own box, far from the whole
+        // 3840 x 2160 picture (8.3 million pixels).
+        EXPECT_LT(watcher.largest, 300 * 300) << tool;
+        EXPECT_GT(watcher.largest, 0) << tool;
+        mouse(QEvent::MouseButtonRelease, QPoint(500, 450), Qt::NoButton);
+    }
+    EXPECT_GT(watcher.paints, 0);
 }
 
 TEST(ScreenGrab, WholeVirtualScreenOnX11)
