@@ -28,6 +28,10 @@ TFormCourier::TFormCourier(QWidget* parent)
         auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         m_views[i] = CreateServiceView(sheet, [this](const QString& address) {
+            // One message closes the window; a second one raised meanwhile is dropped.
+            if (m_bridged)
+                return;
+            m_bridged = true;
             Q_EMIT OpenInNewTab(address, 0);
             accept();
         });

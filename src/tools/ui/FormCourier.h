@@ -24,6 +24,7 @@ Q_SIGNALS:
     void OpenInNewTab(const QString& address, int engine);
 
 private:
+    bool m_bridged = false;
     QTabWidget* bsSkinPageControl1 = nullptr;
     std::array<std::unique_ptr<TabView>, 3> m_views; // crm1, crm2, crm3
 };

@@ -15,6 +15,10 @@ TFormNetBank::TFormNetBank(QWidget* parent)
     layout->setContentsMargins(6, 6, 6, 6);
     // Bank pages open in the IE engine, which the banks' pages were made for.
     m_view = CreateServiceView(this, [this](const QString& address) {
+        // One message closes the window; a second one raised meanwhile is dropped.
+        if (m_bridged)
+            return;
+        m_bridged = true;
         Q_EMIT OpenInNewTab(address, 1);
         accept();
     });

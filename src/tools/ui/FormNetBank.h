@@ -20,5 +20,6 @@ Q_SIGNALS:
     void OpenInNewTab(const QString& address, int engine);
 
 private:
+    bool m_bridged = false;
     std::unique_ptr<TabView> m_view; // crm
 };

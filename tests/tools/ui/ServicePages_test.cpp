@@ -143,8 +143,11 @@ TEST_F(ServicePagesTest, NetBankBridgeOpensAnIeTab)
     QStringList opened;
     QList<int> engines;
     QObject::connect(&form, &TFormNetBank::OpenInNewTab, [&](const QString& a, int e) { opened << a, engines << e; });
-    Alert(form.View(), QString("VESTRA:") + other.Url("/bank"));
+    // Two messages in a row: the first one closes the window, the second is dropped.
+    form.View()->Source().RunScript(QString("setTimeout(function(){ alert('VESTRA:%1'); alert('VESTRA:%2'); }, 0)")
+                                        .arg(other.Url("/bank"), other.Url("/second")));
     ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty(); }));
+    WaitFor([&] { return opened.size() > 1; }, 500);
     EXPECT_EQ(opened, QStringList { other.Url("/bank") });
     EXPECT_EQ(engines, QList<int> { 1 });
     EXPECT_FALSE(form.isVisible());
