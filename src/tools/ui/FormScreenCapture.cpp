@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryFile>
 #include <QToolButton>
 #include <QtMath>
@@ -103,6 +104,11 @@ void TFormScreenCapture::Init(const QImage& screen, const QRect& geometry)
         m_picture = m_picture.scaled(m_geometry.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     setGeometry(m_geometry);
     setFixedSize(m_geometry.size());
+    // On one monitor the window manager is asked for a full-screen window, so that no panel
+    // stays above the frozen picture; across several monitors the geometry covers them all.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() == 1 && screens.first()->geometry() == m_geometry)
+        setWindowState(Qt::WindowFullScreen);
 
     // The clean capture: the first undo entry, never removed.
     m_undo.append(m_picture.copy());
