@@ -15,7 +15,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QX11Info>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
 
 namespace {
 
@@ -97,6 +104,60 @@ TEST_F(LaunchersTest, StartsTheInstalledTools)
     EXPECT_TRUE(WaitFor([&] { return QFile::exists(dir.path() + "/started-onboard"); }, 10000));
     EXPECT_TRUE(WaitFor([&] { return Started("gnome-control-center") == "network"; }, 10000));
     EXPECT_TRUE(catcher.texts.isEmpty());
+}
+
+// The first shown top-level window of that class, with its place and size.
+bool FindClassWindow(const char* name, QRect* geometry)
+{
+    Display* display = QX11Info::display();
+    Window rootReturn = 0, parentReturn = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    bool found = false;
+    if (!display || !XQueryTree(display, DefaultRootWindow(display), &rootReturn, &parentReturn, &children, &count))
+        return false;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        XClassHint hint { nullptr, nullptr };
+        XWindowAttributes attributes;
+        if (XGetClassHint(display, children[i], &hint)) {
+            if (hint.res_name && qstrcmp(hint.res_name, name) == 0 && XGetWindowAttributes(display, children[i], &attributes)
+                && attributes.map_state == IsViewable) {
+                *geometry = QRect(attributes.x, attributes.y, attributes.width, attributes.height);
+                found = true;
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+    }
+    XFree(children);
+    return found;
+}
+
+TEST_F(LaunchersTest, HandwritingWindowIsPlacedBesideTheButton)
+{
+    const QString xlogo = QStandardPaths::findExecutable("xlogo");
+    if (xlogo.isEmpty())
+        GTEST_SKIP() << "needs an X client without _NET_WM_PID (xlogo, x11-apps)";
+    QFile::link(xlogo, dir.path() + "/bin/xlogo");
+    QFile entry(dir.path() + "/system/applications/onboard.desktop");
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Onboard\nExec=xlogo\n");
+    entry.close();
+
+    QWidget window;
+    window.setGeometry(700, 300, 200, 100);
+    auto* button = new QPushButton("手写", &window);
+    button->setGeometry(20, 10, 80, 30);
+    window.show();
+    ASSERT_TRUE(WaitFor([&] { return window.isVisible() && button->mapToGlobal(QPoint(0, 0)) != QPoint(20, 10); }, 5000));
+    const QPoint origin = button->mapToGlobal(QPoint(0, 0));
+    const qint64 pid = StartHandwritingTool(button);
+    ASSERT_GT(pid, 0);
+    QRect placed;
+    const QRect expected(origin.x() + 80 - 489, origin.y() + 25, 489, 419);
+    EXPECT_TRUE(WaitFor([&] { return FindClassWindow("xlogo", &placed) && placed == expected; }, 10000))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
 }
 
 TEST(FormAbout, ShowsTheProductAndOpensTheSite)
