@@ -339,81 +339,24 @@ void TFormScreenCapture::SetToolBarHeight(int height)
 
 void TFormScreenCapture::PlaceToolBar()
 {
-    const QRect selection = Selection();
-    const int toolHeight = PanelToolBarMain->height();
-    const int left = qMax(0, qMin(selection.left(), width() - kToolBarWidth));
-    int top = selection.top() + selection.height() + 5;
-    if (selection.top() + selection.height() + toolHeight > height())
-        top = selection.top() - toolHeight - 5;
-    PanelToolBarMain->move(left, top);
+    PanelToolBarMain->move(TCaptureSelection::ToolBarPosition(Selection(), PanelToolBarMain->size(), size()));
 }
 
 // ---- selection ------------------------------------------------------------------------
 
 QRect TFormScreenCapture::Selection() const
 {
-    return Normalised(m_left, m_top, m_width, m_height);
+    return m_selection.Rect();
 }
 
 QRect TFormScreenCapture::HandleRect(int tag) const
 {
-    if (tag < 1 || tag > 8)
-        return {};
-    return QRect(m_handles[tag - 1], QSize(5, 5));
+    return m_selection.Handle(tag);
 }
 
 void TFormScreenCapture::PlaceHandles()
 {
-    // Halves round toward zero, as integer division does.
-    const int l = m_left, t = m_top, w = m_width, h = m_height;
-    m_handles[0] = QPoint(l - 2, t - 2);
-    m_handles[1] = QPoint(l + w / 2 - 2, t - 2);
-    m_handles[2] = QPoint(l + w - 2, t - 2);
-    m_handles[3] = QPoint(l + w - 2, t + h / 2 - 2);
-    m_handles[4] = QPoint(l + w - 2, t + h - 2);
-    m_handles[5] = QPoint(l + w / 2 - 2, t + h - 2);
-    m_handles[6] = QPoint(l - 2, t + h - 2);
-    m_handles[7] = QPoint(l - 2, t + h / 2 - 2);
-}
-
-void TFormScreenCapture::NormaliseSelection()
-{
-    const QRect r = Selection();
-    m_left = r.left();
-    m_top = r.top();
-    m_width = r.width();
-    m_height = r.height();
-}
-
-void TFormScreenCapture::MoveSelectionBy(int dx, int dy)
-{
-    m_left = qMax(0, qMin(m_left + dx, width() - m_width));
-    m_top = qMax(0, qMin(m_top + dy, height() - m_height));
-}
-
-void TFormScreenCapture::ResizeWithHandle(int tag, const QPoint& offset)
-{
-    const QPoint h = m_handles[tag - 1] + offset;
-    const QPoint leftHandle = m_handles[7], rightHandle = m_handles[3], topHandle = m_handles[1], bottomHandle = m_handles[5];
-    switch (tag) {
-    case 1:
-        m_left = h.x() + 2, m_top = h.y() + 2;
-        m_width = rightHandle.x() - h.x(), m_height = bottomHandle.y() - h.y();
-        break;
-    case 2: m_top = h.y() + 2, m_height = bottomHandle.y() - h.y(); break;
-    case 3:
-        m_top = h.y() + 2, m_width = h.x() - leftHandle.x(), m_height = bottomHandle.y() - h.y();
-        break;
-    case 4: m_width = h.x() - leftHandle.x(); break;
-    case 5: m_width = h.x() - leftHandle.x(), m_height = h.y() - topHandle.y(); break;
-    case 6: m_height = h.y() - topHandle.y(); break;
-    case 7:
-        m_left = h.x() + 2, m_width = rightHandle.x() - h.x(), m_height = h.y() - topHandle.y();
-        break;
-    case 8: m_left = h.x() + 2, m_width = rightHandle.x() - h.x(); break;
-    default: break;
-    }
-    PlaceHandles();
+    m_selection.PlaceHandles();
 }
 
 // Repaints only the outline and handles of the selection before and after a change: the
@@ -452,8 +395,8 @@ void TFormScreenCapture::paintEvent(QPaintEvent* event)
         if (m_selectionDone) {
             painter.setBrush(QColor(0, 120, 215));
             painter.setPen(Qt::NoPen);
-            for (const QPoint& handle : m_handles)
-                painter.drawRect(QRect(handle, QSize(5, 5)));
+            for (int tag = 1; tag <= 8; ++tag)
+                painter.drawRect(m_selection.Handle(tag));
         }
     }
 }
@@ -522,14 +465,11 @@ void TFormScreenCapture::mousePressEvent(QMouseEvent* event)
     m_pressPoint = p;
     m_lastPoint = p;
     if (m_selectionDone && !m_locked) {
-        for (int tag = 1; tag <= 8; ++tag) {
-            // A little slack around the tiny handles keeps them easy to hit.
-            if (HandleRect(tag).adjusted(-2, -2, 2, 2).contains(p)) {
-                m_drag = Drag::Resizing;
-                m_dragHandle = tag;
-                PanelToolBarMain->hide();
-                return;
-            }
+        if (const int tag = m_selection.HandleAt(p)) {
+            m_drag = Drag::Resizing;
+            m_dragHandle = tag;
+            PanelToolBarMain->hide();
+            return;
         }
     }
     if (m_selectionDone && Selection().contains(p)) {
@@ -540,10 +480,7 @@ void TFormScreenCapture::mousePressEvent(QMouseEvent* event)
         return;
     m_drag = Drag::Selecting;
     const QRect before = Selection();
-    m_left = p.x();
-    m_top = p.y();
-    m_width = 0;
-    m_height = 0;
+    m_selection.StartAt(p);
     m_selectionVisible = true;
     UpdateSelectionArea(before);
 }
@@ -581,15 +518,10 @@ void TFormScreenCapture::mouseMoveEvent(QMouseEvent* event)
             else if (inside)
                 setCursor(Qt::SizeAllCursor);
             else {
-                Qt::CursorShape shape = Qt::ArrowCursor;
-                for (int tag = 1; tag <= 8; ++tag) {
-                    if (HandleRect(tag).adjusted(-2, -2, 2, 2).contains(p)) {
-                        static const Qt::CursorShape shapes[] = { Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
-                            Qt::SizeHorCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor, Qt::SizeHorCursor };
-                        shape = shapes[tag - 1];
-                    }
-                }
-                setCursor(shape);
+                static const Qt::CursorShape shapes[] = { Qt::ArrowCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor,
+                    Qt::SizeBDiagCursor, Qt::SizeHorCursor, Qt::SizeFDiagCursor, Qt::SizeVerCursor, Qt::SizeBDiagCursor,
+                    Qt::SizeHorCursor };
+                setCursor(shapes[m_selection.HandleAt(p)]);
             }
         }
         return;
@@ -598,19 +530,18 @@ void TFormScreenCapture::mouseMoveEvent(QMouseEvent* event)
     const QRect before = Selection();
     switch (m_drag) {
     case Drag::Selecting:
-        m_width = p.x() - m_pressPoint.x();
-        m_height = p.y() - m_pressPoint.y();
+        m_selection.StretchTo(m_pressPoint, p);
         UpdateSelectionArea(before);
         break;
     case Drag::Resizing:
-        ResizeWithHandle(m_dragHandle, offset);
+        m_selection.ResizeWithHandle(m_dragHandle, offset);
         UpdateSelectionArea(before);
         break;
     case Drag::OnSelection:
         if (ActiveTool() != NoTool)
             m_locked = true;
         if (!m_locked) {
-            MoveSelectionBy(offset.x(), offset.y());
+            m_selection.MoveBy(offset, size());
             PlaceHandles();
             PlaceToolBar();
             UpdateSelectionArea(before);
@@ -633,7 +564,7 @@ void TFormScreenCapture::mouseReleaseEvent(QMouseEvent* event)
     case Drag::Selecting:
         setCursor(Qt::ArrowCursor);
         m_selectionDone = true;
-        NormaliseSelection();
+        m_selection.Normalise();
         PlaceHandles();
         PlaceToolBar();
         PanelToolBarMain->show();
@@ -641,7 +572,7 @@ void TFormScreenCapture::mouseReleaseEvent(QMouseEvent* event)
         UpdateSelectionArea(before);
         break;
     case Drag::Resizing:
-        NormaliseSelection();
+        m_selection.Normalise();
         PlaceHandles();
         PlaceToolBar();
         PanelToolBarMain->show();
@@ -926,10 +857,10 @@ bool TFormScreenCapture::HandleKey(QKeyEvent* event)
     const QRect before = Selection();
     bool handled = true;
     switch (event->key()) {
-    case Qt::Key_Left: MoveSelectionBy(-1, 0); break;
-    case Qt::Key_Right: MoveSelectionBy(1, 0); break;
-    case Qt::Key_Up: MoveSelectionBy(0, -1); break;
-    case Qt::Key_Down: MoveSelectionBy(0, 1); break;
+    case Qt::Key_Left: m_selection.MoveBy(QPoint(-1, 0), size()); break;
+    case Qt::Key_Right: m_selection.MoveBy(QPoint(1, 0), size()); break;
+    case Qt::Key_Up: m_selection.MoveBy(QPoint(0, -1), size()); break;
+    case Qt::Key_Down: m_selection.MoveBy(QPoint(0, 1), size()); break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // The keyboard's way to finish, unless a tool-bar control has the focus.

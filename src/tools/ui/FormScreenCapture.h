@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include "tools/CaptureSelection.h"
+
 #include <QDialog>
 #include <QImage>
 #include <QList>
@@ -78,9 +80,6 @@ private:
     void PlaceHandles();
     void PlaceToolBar();
     void SetToolBarHeight(int height);
-    void NormaliseSelection();
-    void MoveSelectionBy(int dx, int dy);
-    void ResizeWithHandle(int tag, const QPoint& offset);
     void UpdateSelectionArea(const QRect& before);
 
     void PressOnSelection(const QPoint& point);
@@ -111,10 +110,8 @@ private:
     QList<QToolButton*> m_wideButtons;
     QList<QToolButton*> m_colorButtons;
 
-    // The selection as dragged: width and height may be negative until normalised.
-    int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
+    TCaptureSelection m_selection;
     bool m_selectionVisible = false;
-    QPoint m_handles[8]; // top-left corners of the 5 x 5 handles
     bool m_selectionDone = false;
     bool m_locked = false;
     bool m_strokeStarted = false;
