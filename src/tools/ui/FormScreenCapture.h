@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include "tools/CaptureSelection.h"
+#include "tools/ui/CaptureToolBar.h"
 
 #include <QDialog>
 #include <QImage>
@@ -11,7 +12,6 @@
 
 #include <functional>
 
-class QComboBox;
 class QFrame;
 class QPlainTextEdit;
 class QToolButton;
@@ -71,15 +71,10 @@ private:
 
     void Init(const QImage& screen, const QRect& geometry);
     void BuildToolBar();
-    QToolButton* AddToolButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint);
-    void ToolButtonClick(QToolButton* button);
-    void WideButtonClick(QToolButton* button);
-    void ColorClick(int index);
     void SaveFileClick();
 
     void PlaceHandles();
     void PlaceToolBar();
-    void SetToolBarHeight(int height);
     void UpdateSelectionArea(const QRect& before);
 
     void PressOnSelection(const QPoint& point);
@@ -100,15 +95,8 @@ private:
     QImage m_picture;
     QRect m_geometry;
 
-    QFrame* PanelToolBarMain = nullptr;
-    QFrame* PanelWide = nullptr;
-    QFrame* PanelFontSize = nullptr;
-    QComboBox* ComboBoxFontSize = nullptr;
-    QFrame* ColorGrid = nullptr;
+    TCaptureToolBar* PanelToolBarMain = nullptr;
     QPlainTextEdit* Memo = nullptr;
-    QList<QToolButton*> m_toolButtons; // ToolButton1 .. ToolButton6 by tool number - 1
-    QList<QToolButton*> m_wideButtons;
-    QList<QToolButton*> m_colorButtons;
 
     TCaptureSelection m_selection;
     bool m_selectionVisible = false;
@@ -128,6 +116,5 @@ private:
     QPoint m_lastPoint;
     bool m_previewShown = false;
     QRect m_previewBounds;
-    int m_colorIndex = 9;
     std::function<qint64()> m_now;
 };
