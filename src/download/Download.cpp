@@ -214,7 +214,8 @@ bool TDownload::Attempt()
                     failure = QString::fromLocal8Bit(std::strerror(errno));
                     return false;
                 }
-                if (!file.open(fd, mode, QFileDevice::AutoCloseHandle) || !file.seek(offset)) {
+                // A device (a full disk is tried with one) has no position to go to.
+                if (!file.open(fd, mode, QFileDevice::AutoCloseHandle) || (offset > 0 && !file.seek(offset))) {
                     failure = file.errorString();
                     return false;
                 }

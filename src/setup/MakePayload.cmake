@@ -1,16 +1,20 @@
 # Builds the installation archive of Setup from the built program folder, and appends it to
 # the bare Setup program. Run with cmake -P:
-#   MODE=payload: BROWSER UNINSTALL DATA RES ICON STAGE PAYLOAD [STRIP]
+#   MODE=payload: BROWSER UNINSTALL DATA RES ICON STAGE PAYLOAD [STRIP] [INSTALL_INI]
 #   MODE=setup:   BARE PAYLOAD OUT
 if(MODE STREQUAL "payload")
   file(REMOVE_RECURSE ${STAGE})
   file(MAKE_DIRECTORY ${STAGE}/dat ${STAGE}/res)
   file(COPY ${BROWSER} ${UNINSTALL} DESTINATION ${STAGE})
   file(COPY ${DATA} DESTINATION ${STAGE}/dat)
+  if(INSTALL_INI)
+    file(COPY ${INSTALL_INI} DESTINATION ${STAGE}/dat)
+  endif()
   file(GLOB res_files ${RES}/*)
   file(COPY ${res_files} ${ICON} DESTINATION ${STAGE}/res)
-  # The user's database is created with owner-only rights.
-  file(GLOB data_files ${STAGE}/dat/*)
+  # The user's database is created with owner-only rights; the installation settings stay
+  # readable.
+  set(data_files ${STAGE}/dat/data.dat)
   execute_process(COMMAND chmod 0700 ${STAGE}/dat)
   execute_process(COMMAND chmod 0600 ${data_files})
   if(STRIP)

@@ -107,6 +107,7 @@ TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)
         QTemporaryDir folder;
         const QString target = folder.path() + "/saved.html";
         Start(Server().Url(path));
+        Answers().Reset();
         Answers().ExpectSaveFileName(target);
         Frame()->MainMenu->NSave->trigger();
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
@@ -134,7 +135,8 @@ TEST_F(PageCommandsTest, SavePageAsImageTakesTheWholeIeDocumentAndTheVisibleChro
         Answers().ExpectSaveFileName(target);
         Frame()->MainMenu->NSaveImage->trigger();
         ASSERT_TRUE(WaitFor([&] { return QFile::exists(target); }));
-        EXPECT_EQ(QFileInfo(Answers().SuggestedNames().value(0)).fileName(), "Tall.jpg");
+        // The name is offered as it stands; the question adds the ".jpg" it was given.
+        EXPECT_EQ(QFileInfo(Answers().SuggestedNames().value(0)).fileName(), "Tall");
         QImage image;
         ASSERT_TRUE(WaitFor([&] { return image.load(target, "JPG"); }, 5000));
         const QSize view = tab->View()->Widget()->size();

@@ -157,7 +157,7 @@ TEST_F(TranslateServerTest, JobTranslatesLinesInOrder)
     TTranslateJob* job = TTranslateJob::Start({ "one", "  ", "not json", " two ", "slow", "三" }, "k", 300);
     QObject::connect(job, &TTranslateJob::LineTranslated, &receiver, [&](const QString& t) { results << t; });
     QObject::connect(job, &TTranslateJob::Finished, &receiver, [&] { finished = true; });
-    ASSERT_TRUE(ProcessEventsUntil([&] { return finished; }, 20000));
+    ASSERT_TRUE(WaitFor([&] { return finished; }, 20000));
     EXPECT_EQ(results, QStringList({ "[one]", "", "[two]", "", QStringLiteral("[三]") }));
 }
 
@@ -171,11 +171,15 @@ TEST_F(TranslateServerTest, CancelledJobSendsNothingMore)
         job = TTranslateJob::Start({ "slow", "after" }, "k");
         QObject::connect(job, &TTranslateJob::LineTranslated, &receiver, [&] { ++received; });
         QObject::connect(job, &TTranslateJob::Finished, &receiver, [&] { finished = true; });
-        ProcessEventsFor(100);
+        // The slow request is under way.
+        ASSERT_TRUE(WaitFor([&] {
+            std::lock_guard<std::mutex> lock(mutex);
+            return !keys.empty();
+        }, 10000));
         job->Cancel();
     }
     // The job removes itself once its worker has ended, well before the slow answer.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return job.isNull(); }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return job.isNull(); }, 5000));
     EXPECT_EQ(received, 0);
     EXPECT_FALSE(finished);
 }

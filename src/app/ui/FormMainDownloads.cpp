@@ -79,14 +79,14 @@ void TFormMain::OnDownloadRequested(const QString& address, const QString& sugge
 {
     if (m_closing || !m_downloadQueue)
         return;
+    if (m_downloadQueue->DownloadExists(address)) {
+        ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
+        return;
+    }
     // A page may not bury the user under dialogs (forty hidden frames, forty dialogs): on its
     // own, without the user acting on it, it gets one; and the queue has an end.
     if ((!userAction && m_downloadSourcesAsked.count(sourceId) > 0) || m_downloadSources.size() >= kMaxWaitingDownloads) {
         WriteLog(QStringLiteral("Download offer refused while others wait: ") + address);
-        return;
-    }
-    if (m_downloadQueue->DownloadExists(address)) {
-        ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
         return;
     }
     m_downloadSources[address] = sourceId;

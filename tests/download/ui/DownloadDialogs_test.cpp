@@ -65,7 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadClick,
         DownloadClickCase { "NameCheckedFirst", "", "", "请输入文件名！", "", "", "" },
         DownloadClickCase { "Trimmed", "  报告 1.pdf ", " /home/u/下载/ ", "", "/home/u/下载/报告 1.pdf", "报告 1.pdf",
             "/home/u/下载/" },
-        DownloadClickCase { "FolderPartsDropped", "../../.bashrc", "/dl/", "", "/dl/.bashrc", ".bashrc", "/dl/" },
+        // The leading dot goes too: a download never names a hidden start-up file.
+        DownloadClickCase { "FolderPartsDropped", "../../.bashrc", "/dl/", "", "/dl/_bashrc", "_bashrc", "/dl/" },
         DownloadClickCase { "OnlyDots", "..", "/dl/", "请输入文件名！", "", "", "/dl/" }),
     [](const ::testing::TestParamInfo<DownloadClickCase>& info) { return std::string(info.param.name); });
 

@@ -131,7 +131,10 @@ TEST_F(ImportExportWindowTest, ExportAddsTheExtensionAndReportsSuccess)
     // The desktop's dialog adds the extension.
     DesktopDialogs desktop;
     AnswerFileDialog(m_dir.path() + "/我的收藏");
-    AnswerMessageBox(QStringLiteral("确定"), &shown);
+    AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+        shown = box->text();
+        box->accept();
+    });
     window->bsSkinButtonExport->click();
     EXPECT_EQ(shown, QStringLiteral("收藏夹导出成功！"));
     QFile file(m_dir.path() + "/我的收藏.html");

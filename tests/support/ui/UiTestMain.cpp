@@ -25,6 +25,8 @@ const QStringList kAllowedWarnings = {
     QStringLiteral("libpng warning"),
     QStringLiteral("QXcbConnection: XCB error"),
     QStringLiteral("This plugin does not support"),
+    // No sound server on a virtual display.
+    QStringLiteral("PulseAudioService: pa_context_connect() failed"),
 };
 
 } // namespace
