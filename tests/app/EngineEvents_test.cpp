@@ -108,16 +108,18 @@ TEST_F(EngineEventsTest, FilteredPopupsAreRefusedAndUnfilteredOnesBecomeTabs)
 {
     // Chromium's filter refuses a pop-up's own script pop-ups, IE's every script pop-up.
     // Without the filter a page and its pop-ups still open no more than three pop-ups a
-    // second by script: the start page's one and two of the loop's ten.
+    // second by script: of the loop's ten, two or three (the start page's one may fall into
+    // the same second or not).
     const struct {
         int engine;
         bool filter;
         int added;
+        int most;
     } cases[] = {
-        { TabKindChromium, true, 2 },
-        { TabKindChromium, false, 4 },
-        { TabKindIe, true, 1 },
-        { TabKindIe, false, 4 },
+        { TabKindChromium, true, 2, 2 },
+        { TabKindChromium, false, 4, 5 },
+        { TabKindIe, true, 1, 1 },
+        { TabKindIe, false, 4, 5 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "engine " << c.engine << " filter " << c.filter);
@@ -126,11 +128,11 @@ TEST_F(EngineEventsTest, FilteredPopupsAreRefusedAndUnfilteredOnesBecomeTabs)
         Tabs().OpenInNewTab(Server().Url("/popupstart"), c.engine);
         // The loop page marks the end of its pop-ups in its title (where it was opened).
         ASSERT_TRUE(WaitFor([&] {
-            return Tabs().VisibleTabCount() == 1 + c.added && AllLoaded()
+            return Tabs().VisibleTabCount() >= 1 + c.added && AllLoaded()
                 && (c.added < 2 || Captions().contains("Loop done"));
         }));
         DeliverPending();
-        EXPECT_EQ(Tabs().VisibleTabCount(), 1 + c.added);
+        EXPECT_LE(Tabs().VisibleTabCount(), 1 + c.most) << Captions().join('|').toStdString();
         // The window still answers.
         bool ticked = false;
         QTimer::singleShot(0, [&] { ticked = true; });

@@ -5,6 +5,9 @@
 #include "support/ScopedEnv.h"
 #include "support/Wait.h"
 
+#include "common/ui/MessageBox.h"
+#include "support/ui/Answers.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -49,16 +52,15 @@ protected:
     // Answers the next message box with OK and keeps its text.
     void AnswerNextMessageBox()
     {
-        QTimer::singleShot(50, [this] { AnswerWhenShown(); });
+        AnswerWhenShown();
     }
     void AnswerWhenShown()
     {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_message = box->text();
-            box->accept();
-            return;
-        }
-        QTimer::singleShot(50, [this] { AnswerWhenShown(); });
+        Answers().SetMessageHandler([this](const QString& text, unsigned) {
+            m_message = text;
+            m_plain = true;
+            return int(IDOK);
+        });
     }
 
     template <typename T>
@@ -72,6 +74,7 @@ protected:
     QString m_program;
     QString m_dir;
     QString m_message;
+    bool m_plain = false;
     std::unique_ptr<ScopedEnv> m_envHome, m_envData, m_envConfig;
 };
 

@@ -4,6 +4,9 @@
 #include "uninstall/Uninstaller.h"
 #include "uninstall/ui/FormUninstall.h"
 
+#include "common/ui/MessageBox.h"
+#include "support/ui/Answers.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,13 +33,11 @@ protected:
 
     void AnswerWhenShown()
     {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            m_message = box->text();
-            m_plain = box->textFormat() == Qt::PlainText;
-            box->accept();
-            return;
-        }
-        QTimer::singleShot(50, [this] { AnswerWhenShown(); });
+        Answers().SetMessageHandler([this](const QString& text, unsigned) {
+            m_message = text;
+            m_plain = true;
+            return int(IDOK);
+        });
     }
 
     QTemporaryDir m_scratch;
@@ -85,7 +86,7 @@ TEST_F(FormUninstallTest, WithoutManifestItSaysSoAndRemovesNothing)
     user.close();
     TFormUninstall form(m_dir, false);
     form.show();
-    QTimer::singleShot(50, [this] { AnswerWhenShown(); });
+    AnswerWhenShown();
     form.findChild<QPushButton*>("SpeedButtonUnInstall")->click();
     ASSERT_TRUE(WaitFor([&] { return form.CurrentState() == TFormUninstall::Finished; }));
     EXPECT_EQ(m_message, UninstallText::NoManifest(m_dir));

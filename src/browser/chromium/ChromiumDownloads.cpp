@@ -57,26 +57,29 @@ QByteArray ReferrerFor(const QUrl& page, const QUrl& target)
     return page.toEncoded(QUrl::RemoveFragment | QUrl::RemoveUserInfo);
 }
 
-void RememberContext(QWebEngineDownloadItem* item)
+// page is the requesting page as it was when the download was requested, guarded: the item
+// keeps a plain pointer to it, which dangles once the page has gone.
+void RememberContext(QWebEngineDownloadItem* item, const QPointer<QWebEnginePage>& page)
 {
     const QUrl url = item->url();
     TDownloadContext context;
-    QWebEngineProfile* profile = item->page() ? item->page()->profile() : qobject_cast<QWebEngineProfile*>(item->parent());
+    QWebEngineProfile* profile = page ? page->profile() : qobject_cast<QWebEngineProfile*>(item->parent());
     if (profile) {
         if (auto* mirror = profile->findChild<CookieMirror*>(QStringLiteral("qbCookieMirror"), Qt::FindDirectChildrenOnly))
             context.Cookies = mirror->HeaderFor(url);
         context.UserAgent = profile->httpUserAgent().toUtf8();
     }
-    if (item->page())
-        context.Referrer = ReferrerFor(item->page()->url(), url);
+    if (page)
+        context.Referrer = ReferrerFor(page->url(), url);
     RememberDownloadContext(QString::fromLatin1(url.toEncoded()), context);
 }
 
-void HandOver(QWebEngineDownloadItem* item, const QPointer<ChromiumTabView>& view, const QString& name, qint64 total)
+void HandOver(QWebEngineDownloadItem* item, const QPointer<QWebEnginePage>& page, const QPointer<ChromiumTabView>& view,
+              const QString& name, qint64 total)
 {
     // Encoded, so that "%20" and the like reach the worker as the page wrote them.
     const QString address = QString::fromLatin1(item->url().toEncoded());
-    RememberContext(item);
+    RememberContext(item, page);
     const QString probe = item->downloadDirectory() + "/" + item->downloadFileName();
     const bool accepted = item->state() != QWebEngineDownloadItem::DownloadRequested;
     item->cancel();
@@ -93,21 +96,22 @@ void RouteChromiumDownloads(QWebEngineProfile* profile)
     // Set up before any page loads, so that no cookie notice is missed.
     new CookieMirror(profile->cookieStore(), profile);
     QObject::connect(profile, &QWebEngineProfile::downloadRequested, profile, [](QWebEngineDownloadItem* item) {
+        const QPointer<QWebEnginePage> requester = item->page();
         auto* page = qobject_cast<ChromiumPage*>(item->page());
         const QPointer<ChromiumTabView> view = page ? page->Owner() : nullptr;
         const QString name = item->suggestedFileName();
         if (item->totalBytes() >= 0 || !view) {
-            HandOver(item, view, name, item->totalBytes());
+            HandOver(item, requester, view, name, item->totalBytes());
             return;
         }
         // The engine announces the size only once the transfer has begun: let it begin into
         // a scratch file, take the size from the first progress and cancel.
         auto handed = std::make_shared<bool>(false);
-        auto finish = [item, view, name, handed] {
+        auto finish = [item, requester, view, name, handed] {
             if (*handed)
                 return;
             *handed = true;
-            HandOver(item, view, name, item->totalBytes());
+            HandOver(item, requester, view, name, item->totalBytes());
         };
         item->setDownloadDirectory(QDir::tempPath());
         item->setDownloadFileName(QStringLiteral("qb-probe-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));

@@ -1,28 +1,19 @@
 #include "tools/ui/ServiceView.h"
 
-#include "common/Product.h"
+#include "common/ui/MessageBox.h"
 #include "tools/ServiceBridge.h"
 
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 bool ShowPageDialog(QWidget* parent, ScriptDialogKind kind, const QString& message)
 {
-    QMessageBox box(parent);
-    box.setWindowTitle(QString::fromUtf8(ProductDisplayName));
-    // The page's text is never read as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.setText(message);
-    box.setIcon(kind == ScriptDialogKind::Confirm ? QMessageBox::Question : QMessageBox::Information);
-    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    // Through the program's one message box: the page's text is shown as plain text.
     if (kind == ScriptDialogKind::Confirm)
-        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.exec();
-    return box.clickedButton() == ok;
+        return ShowMessageBox(message, MB_OKCANCEL | MB_ICONQUESTION, parent) == IDOK;
+    ShowMessageBox(message, MB_ICONINFORMATION, parent);
+    return true;
 }
 
 std::unique_ptr<TabView> CreateServiceView(QWidget* parent, std::function<void(const QString& address)> onBridge)

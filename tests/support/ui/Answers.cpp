@@ -20,6 +20,17 @@ int DismissAnswer(unsigned flags)
 
 } // namespace
 
+int FirstButton(unsigned flags)
+{
+    switch (EffectiveMessageBoxFlags(flags) & 0x0F) {
+    case MB_ABORTRETRYIGNORE: return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO: return IDYES;
+    case MB_RETRYCANCEL: return IDRETRY;
+    default: return IDOK;
+    }
+}
+
 int ButtonCode(const QString& caption)
 {
     static const QHash<QString, int> codes {

@@ -61,6 +61,9 @@ private:
     QStringList m_filters;
 };
 
+// The code of a box's first button (what pressing Enter on most boxes gives).
+int FirstButton(unsigned flags);
+
 // The button code of a caption: "确定", "取消", "是", "否", "中止", "重试", "忽略".
 int ButtonCode(const QString& caption);
 

@@ -4,6 +4,9 @@
 #include "support/TestServer.h"
 #include "support/Wait.h"
 
+#include "common/ui/MessageBox.h"
+#include "support/ui/Answers.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -63,13 +66,7 @@ TEST_F(FormTranslateTest, EmptyInputAsksForText)
     form.show();
     Memo(form, "bsSkinMemoText")->setPlainText("  \n \n");
     QString shown;
-    QTimer::singleShot(0, [&] {
-        WaitFor([&] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
-        }
-    });
+    Answers().ExpectMessage(QString(), IDOK, &shown);
     Button(form)->click();
     EXPECT_EQ(shown, QStringLiteral("请输入要翻译的文字！"));
     EXPECT_EQ(form.ResultText(), "");

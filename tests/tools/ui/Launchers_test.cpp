@@ -4,6 +4,8 @@
 #include "tools/ui/FormAbout.h"
 #include "tools/ui/Launchers.h"
 
+#include "support/ui/Answers.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -31,19 +33,13 @@ class BoxCatcher {
 public:
     BoxCatcher()
     {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                texts << box->text();
-                box->buttons().first()->click();
-            }
+        Answers().SetMessageHandler([this](const QString& text, unsigned flags) {
+            texts << text;
+            return FirstButton(flags);
         });
-        m_timer.start();
     }
+    ~BoxCatcher() { Answers().SetMessageHandler({}); }
     QStringList texts;
-
-private:
-    QTimer m_timer;
 };
 
 class LaunchersTest : public ::testing::Test {

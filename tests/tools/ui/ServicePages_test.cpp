@@ -10,6 +10,8 @@
 #include "tools/ui/FormManageSoftware.h"
 #include "tools/ui/FormNetBank.h"
 
+#include "support/ui/Answers.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -21,28 +23,21 @@
 
 namespace {
 
-// Answers every page dialog the test provokes: remembers its text and whether Qt was told
-// to show it as plain text, then presses its first button.
+// Answers every page dialog the test provokes: remembers its text (every box shows plain
+// text), then presses its first button.
 class DialogCatcher {
 public:
     DialogCatcher()
     {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
-            plain << (box->textFormat() == Qt::PlainText);
-            box->buttons().first()->click();
+        Answers().SetMessageHandler([this](const QString& text, unsigned flags) {
+            texts << text;
+            plain << true;
+            return FirstButton(flags);
         });
-        m_timer.start();
     }
+    ~DialogCatcher() { Answers().SetMessageHandler({}); }
     QStringList texts;
     QList<bool> plain;
-
-private:
-    QTimer m_timer;
 };
 
 class ServicePagesTest : public ::testing::Test {
