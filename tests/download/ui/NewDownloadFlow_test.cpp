@@ -3,6 +3,7 @@
 #include "download/ui/DownloadGrid.h"
 #include "download/ui/DownloadSave.h"
 #include "download/ui/ManageDownload.h"
+#include "common/ui/MessageBox.h"
 #include "download/ui/NewDownloadFlow.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,6 +206,46 @@ TEST_F(NewDownloadFlowTest, WithTheManagerClosedTheDownloadIsListedAtTheNextOpen
     ASSERT_EQ(manager->RecordCount(), 1);
     EXPECT_EQ(manager->StringGrid1->item(0, 0)->text(), "later.bin");
     EXPECT_EQ(manager->Record(0).FileName, DownloadDir + "later.bin");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NewDownloadFlowTest, ADownloadThatCannotStartSaysSoAndLeavesNoFile)
+{
+    // An address longer than the record holds: refused, told, and the empty file it had
+    // taken is gone again.
+    TDownloadInfo request = Request("long.bin", 10);
+    request.Url += "?" + QString(1200, 'x');
+    const QString folder = Folder("refused");
+    AnswerDialog(true, folder);
+    Answers().ExpectMessage(QStringLiteral("无法开始下载"), IDOK);
+    EXPECT_FALSE(RunNewDownloadFlow(nullptr, *m_queue, *m_config, request, nullptr));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files).isEmpty());
+
+    // A folder that cannot be made: told as well.
+    QFile blocker(m_dir.path() + "/blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    AnswerDialog(true, m_dir.path() + "/blocker/inside/");
+    Answers().ExpectMessage(QStringLiteral("无法在此位置保存文件"), IDOK);
+    EXPECT_FALSE(RunNewDownloadFlow(nullptr, *m_queue, *m_config, Request("x.bin", 10), nullptr));
+}
+
+TEST_F(NewDownloadFlowTest, ASecondDownloadOfOneNameTakesTheNextFreeName)
+{
+    const QString folder = Folder("twice");
+    QFile existing(folder + "report.bin");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+    AnswerDialog(true, folder);
+    ASSERT_TRUE(RunNewDownloadFlow(nullptr, *m_queue, *m_config, Request("report.bin", m_body.size()), nullptr));
+    ASSERT_TRUE(WaitFor([&] { return QFileInfo(folder + "report (1).bin").size() == m_body.size(); }));
+    QFile kept(folder + "report.bin");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("mine"));
 }
 
 } // namespace
