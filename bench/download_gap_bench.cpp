@@ -91,13 +91,10 @@ int main(int argc, char** argv)
     }).detach();
 
     QTemporaryDir dir;
+    // A scratch copy of the delivered database.
     const QString dbPath = dir.filePath("data.dat");
-    QFile(dbPath).open(QIODevice::WriteOnly);
     TDb db;
-    if (!db.Open(dbPath)
-        || !db.Execute("CREATE TABLE qb_download (id INTEGER PRIMARY KEY AUTOINCREMENT, file_name varchar (255) NOT NULL, "
-                       "url varchar (1000) NOT NULL, position INTEGER NOT NULL, total_size INTEGER NOT NULL, "
-                       "finished INTEGER NOT NULL, create_time INTEGER NOT NULL)"))
+    if (!QFile::copy(QStringLiteral(QB_BENCH_DATA_DAT), dbPath) || !db.Open(dbPath))
         return 2;
 
     int finished = 0;
