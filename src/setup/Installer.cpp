@@ -157,8 +157,10 @@ bool TInstaller::Install(const QByteArray& payload, const std::atomic<bool>* can
     }
     for (const QString& file : unpacked.Files)
         manifest.Add(TManifest::File, m_installDir + file);
-    // The browser keeps its engine cache here; it goes with the installation.
+    // The browser keeps its engine cache and its download locks here; they go with the
+    // installation.
     manifest.Add(TManifest::Tree, m_installDir + QStringLiteral("cache"));
+    manifest.Add(TManifest::Tree, m_installDir + QStringLiteral("dat/data.dat.downloads"));
 
     // Desktop entries: the desktop icon, the uninstaller in the menu, and the browser's own
     // menu entry, which making it the default browser writes.

@@ -9,6 +9,7 @@
 #include "support/ui/ModalAnswer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -124,12 +125,15 @@ TEST_F(UntrustedPagesTest, APageRewritingItsTitleWritesTheHistoryAtMostOnceASeco
 {
     Start(Server().Url("/page/a"));
     const int before = TDb::Instance().TotalChanges();
+    QElapsedTimer clock;
+    clock.start();
     TBrowserTab* tab = Open("/titles");
     const int index = Tabs().PageIndexOf(tab);
     ASSERT_TRUE(WaitFor([&] { return Caption(index) == "t200"; }));
     const int written = TDb::Instance().TotalChanges() - before;
-    // Two hundred titles in about two seconds: a handful of writes, not two hundred.
-    EXPECT_LE(written, 6);
+    // Two hundred titles (about two seconds, longer on a busy machine): one write a second
+    // and the last one, not two hundred.
+    EXPECT_LE(written, static_cast<int>(clock.elapsed() / 1000) + 3);
     EXPECT_GE(written, 1);
 }
 

@@ -25,6 +25,9 @@ const QStringList kAllowedWarnings = {
     QStringLiteral("libpng warning"),
     QStringLiteral("QXcbConnection: XCB error"),
     QStringLiteral("This plugin does not support"),
+    // The engine may still write its cache into the first test's program folder when that
+    // folder goes; the process's scratch folder goes at its exit all the same.
+    QStringLiteral("QTemporaryDir: Unable to remove"),
     // No sound server on a virtual display.
     QStringLiteral("PulseAudioService: pa_context_connect() failed"),
 };
