@@ -286,6 +286,8 @@ TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& requ
     if (!view)
         return nullptr;
     TabView* raw = view.get();
+    if (!userInitiated)
+        m_scriptPopups[family].lastMs = m_clock.elapsed();
     m_popupFamily[raw->BrowserId()] = family;
     connect(raw, &QObject::destroyed, this, [this, id = raw->BrowserId()] { m_popupFamily.erase(id); });
 
@@ -322,14 +324,15 @@ TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& requ
 
 bool TTabManager::AllowScriptPopup(int family)
 {
-    constexpr int kScriptPopupsPerSecond = 3;
-    std::deque<qint64>& times = m_scriptPopups[family];
+    constexpr int kScriptPopupsPerBurst = 3;
+    PopupBurst& burst = m_scriptPopups[family];
     const qint64 now = m_clock.elapsed();
-    while (!times.empty() && now - times.front() >= 1000)
-        times.pop_front();
-    if (static_cast<int>(times.size()) >= kScriptPopupsPerSecond)
+    if (now - burst.lastMs >= 1000)
+        burst.count = 0;
+    burst.lastMs = now;
+    if (burst.count >= kScriptPopupsPerBurst)
         return false;
-    times.push_back(now);
+    ++burst.count;
     return true;
 }
 

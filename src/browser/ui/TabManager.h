@@ -183,7 +183,13 @@ private:
     // Monotonic time for the history writes and the pop-up guard.
     QElapsedTimer m_clock;
     // Pop-ups opened by script alone, per family of pages (a page and the pop-ups it and
-    // theirs opened): their times within the last second.
+    // theirs opened). A burst lasts until a second passes without such a request; it is
+    // timed from the end of the last one handled, so the time spent creating views does
+    // not count as quiet.
+    struct PopupBurst {
+        qint64 lastMs = -1000000;
+        int count = 0;
+    };
     std::map<int, int> m_popupFamily;
-    std::map<int, std::deque<qint64>> m_scriptPopups;
+    std::map<int, PopupBurst> m_scriptPopups;
 };
