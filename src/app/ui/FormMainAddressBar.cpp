@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTimer>
@@ -129,6 +130,9 @@ void TFormMain::ShowSuggestions(const QString& text)
     for (const THistoryInfo& entry : m_history->Suggest(text))
         list->addItem(entry.site_url);
     const int itemHeight = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 2;
+    // A caption change (an engine switch) may have left the toolbar's layout pending: place
+    // the list under the address box as it will be, not as it was.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QWidget* panel = m_frame->PanelUrl;
     const QPoint under = panel->mapTo(this, QPoint(0, panel->height()));
     list->setGeometry(under.x() + 2, under.y(), panel->width(),
