@@ -15,6 +15,15 @@
 
 namespace {
 
+// The list hangs under the address box, as wide as it.
+void PlaceSuggestionList(QListWidget* list, QWidget* panel, QWidget* window)
+{
+    const int itemHeight = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 2;
+    const QPoint under = panel->mapTo(window, QPoint(0, panel->height()));
+    list->setGeometry(under.x() + 2, under.y(), panel->width(),
+                      (itemHeight + 1) * list->count() + 2 * list->frameWidth());
+}
+
 bool IsEnter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -39,6 +48,12 @@ void TFormMain::ConnectAddressBar()
     connect(bsSkinListBoxHistory, &QListWidget::itemEntered, this,
             [this](QListWidgetItem* item) { bsSkinListBoxHistory->setCurrentItem(item); });
     new TEventHook(bsSkinListBoxHistory->viewport(), [this](QEvent* event) { return SuggestionListEvent(event); });
+    // An open list follows the address box when the toolbar is laid out anew.
+    new TEventHook(m_frame->PanelUrl, [this](QEvent* event) {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && bsSkinListBoxHistory->isVisible())
+            PlaceSuggestionList(bsSkinListBoxHistory, m_frame->PanelUrl, this);
+        return false;
+    });
 }
 
 bool TFormMain::EditUrlEvent(QEvent* event)
@@ -129,14 +144,10 @@ void TFormMain::ShowSuggestions(const QString& text)
     list->clear();
     for (const THistoryInfo& entry : m_history->Suggest(text))
         list->addItem(entry.site_url);
-    const int itemHeight = list->count() > 0 ? list->sizeHintForRow(0) : list->fontMetrics().height() + 2;
     // A caption change (an engine switch) may have left the toolbar's layout pending: place
     // the list under the address box as it will be, not as it was.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QWidget* panel = m_frame->PanelUrl;
-    const QPoint under = panel->mapTo(this, QPoint(0, panel->height()));
-    list->setGeometry(under.x() + 2, under.y(), panel->width(),
-                      (itemHeight + 1) * list->count() + 2 * list->frameWidth());
+    PlaceSuggestionList(list, m_frame->PanelUrl, this);
     list->show();
     list->raise();
 }
