@@ -215,7 +215,7 @@ TEST_F(ImportExportWindowTest, LongImportShowsProgressAndKeepsTheWindowResponsiv
     QString shown;
     Answers().ExpectOpenFileName(path);
     AnswerMessageBox(QStringLiteral("确定"), &shown);
-    QTimer::singleShot(0, window->bsSkinButtonImport, &QPushButton::click);
+    window->bsSkinButtonImport->click();
     ASSERT_TRUE(WaitFor([&] { return window->IsImporting(); }, 10000));
     clock.start();
     pulse.start(20);
@@ -237,7 +237,7 @@ TEST_F(ImportExportWindowTest, ClosingStopsTheImportAndKeepsWhatWasStored)
     const QString path = Write("many.html", ManyLinks(20000));
     TFormImportExportFav* window = TFormImportExportFav::Open(m_favorites, &m_mainWindow);
     Answers().ExpectOpenFileName(path);
-    QTimer::singleShot(0, window->bsSkinButtonImport, &QPushButton::click);
+    window->bsSkinButtonImport->click();
     ASSERT_TRUE(WaitFor([&] { return window->ProgressBarImport->value() > 0; }, 60000));
     window->close();
     ASSERT_TRUE(WaitFor([] { return TFormImportExportFav::Instance() == nullptr; }, 5000));

@@ -48,9 +48,7 @@ void Key(QWidget* widget, int key)
 
 void Settle()
 {
-    bool done = false;
-    QTimer::singleShot(20, [&] { done = true; });
-    WaitFor([&] { return done; }, 1000);
+    DeliverPending();
 }
 
 // Screenshots for a person to look at, when QB_SHOT_DIR names a folder.
@@ -149,7 +147,7 @@ TEST_F(UpdateBarTest, ASilentServerNeitherHoldsTheWindowNorShowsABar)
     EXPECT_LT(timer.elapsed(), 200);
     // The window keeps handling events while the check waits.
     bool ticked = false;
-    QTimer::singleShot(50, [&] { ticked = true; });
+    QTimer::singleShot(0, [&] { ticked = true; });
     EXPECT_TRUE(WaitFor([&] { return ticked; }, 1000));
     EXPECT_FALSE(m_checked);
     EXPECT_FALSE(m_panel->isVisible());
