@@ -1,3 +1,4 @@
+#include "app/BrowserStores.h"
 #include "app/StartAddress.h"
 #include "app/ui/Application.h"
 #include "app/ui/FormMain.h"
@@ -25,11 +26,13 @@ int main(int argc, char** argv)
     TApplication app(argc, argv);
     QCoreApplication::setApplicationName(QString::fromUtf8(ProductId));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(ProductVersion));
+    // The composition root: the folders, the data file and its stores are made here, once,
+    // and handed to the window, which closes the stores when it goes.
     InitSharedPaths(QCoreApplication::applicationFilePath());
     ConfigureEngineProfile(AppDir);
-    TDb::Instance();
+    TBrowserStores stores(TDb::Instance(), TAppPaths { AppDir, UserDataDir });
 
-    auto* form = new TFormMain(CommandLineAddress(QCoreApplication::arguments()));
+    auto* form = new TFormMain(stores, CommandLineAddress(QCoreApplication::arguments()));
     new TStartupProbe(form);
     form->show();
     return app.exec();

@@ -16,7 +16,7 @@ QString KeyOf(const QString& host)
     return QString::fromLatin1(QCryptographicHash::hash(host.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-TKernelInfo Rule(const QString& domain, int kernel)
+TKernelInfo Rule(const QString& domain, EngineKind kernel)
 {
     return { domain.left(TDomainKernel::kMaxDomainLength), kernel };
 }
@@ -37,7 +37,7 @@ bool TDomainKernel::LoadRules()
     m_rules.clear();
     for (; !result->Eof(); result->Next()) {
         const QString domain = result->Text(QStringLiteral("domain"));
-        m_rules.insert(KeyOf(domain), Rule(domain, static_cast<int>(result->Int(QStringLiteral("kernel")))));
+        m_rules.insert(KeyOf(domain), Rule(domain, EngineFromStored(static_cast<int>(result->Int(QStringLiteral("kernel"))))));
     }
     return true;
 }
@@ -52,7 +52,7 @@ void TDomainKernel::AddBuiltInIeDomains(const QJsonArray& entries)
     for (const QJsonValue& entry : entries) {
         const QString domain = entry.toObject().value(QLatin1String("domain")).toString();
         if (!domain.trimmed().isEmpty())
-            m_rules.insert(KeyOf(UrlHost(domain)), Rule(domain, KernelIe));
+            m_rules.insert(KeyOf(UrlHost(domain)), Rule(domain, EngineKind::Ie));
     }
 }
 
@@ -65,7 +65,7 @@ bool TDomainKernel::AddBuiltInIeDomains(const QString& jsonArrayText)
     return true;
 }
 
-bool TDomainKernel::RememberEngine(const QString& address, int kernel)
+bool TDomainKernel::RememberEngine(const QString& address, EngineKind kernel)
 {
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty() || trimmed.compare(QLatin1String("about:blank"), Qt::CaseInsensitive) == 0)
@@ -77,5 +77,5 @@ bool TDomainKernel::RememberEngine(const QString& address, int kernel)
     // the next start matches.
     return m_db.Execute(QStringLiteral("INSERT INTO qb_domain_kernel (domain, kernel) VALUES (?, ?) "
                                        "ON CONFLICT (domain) DO UPDATE SET kernel = excluded.kernel"),
-        { host, kernel });
+        { host, StoredEngine(kernel) });
 }

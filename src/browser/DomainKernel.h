@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/EngineKind.h"
+
 #include <QHash>
 #include <QJsonArray>
 #include <QString>
@@ -9,14 +11,13 @@ class TDb;
 // The engine remembered for one host. An empty domain means "no rule".
 struct TKernelInfo {
     QString domain; // the host as stored, at most kMaxDomainLength characters
-    int kernel = 0; // 0 Chromium, 1 IE
+    EngineKind kernel = EngineKind::Chromium;
 };
 
 // Which engine each host was last shown in (qb_domain_kernel), kept in memory as a map
 // keyed by the MD5 of the host. Hosts are case-sensitive; "about:blank" is never stored.
 class TDomainKernel {
 public:
-    enum Kernel { KernelChromium = 0, KernelIe = 1 };
     static constexpr int kMaxDomainLength = 260;
 
     // Loads the stored rules.
@@ -34,7 +35,7 @@ public:
     // Stores the engine for the address's host and updates the rule in memory. Nothing
     // happens (false) for an empty address or "about:blank"; false when the write fails,
     // in which case the in-memory rule still holds for this run.
-    bool RememberEngine(const QString& address, int kernel);
+    bool RememberEngine(const QString& address, EngineKind kernel);
 
 private:
     TDb& m_db;

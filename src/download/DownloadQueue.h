@@ -64,6 +64,8 @@ public:
     bool HasStoppingWorkers() const;
     // True while the URL has an entry among the workers: until it is stopped, finishes or gives up.
     bool HasWorker(const QString& url) const;
+    // Where the queue posts WM_DOWNLOAD_FINISHED; may be null.
+    void SetOwner(QObject* owner) { m_owner = owner; }
     // Where workers post; tests and the bench may post to it as a worker would.
     QObject* Receiver() const;
     // For tests and benchmarks: the pauses and time-outs of workers started from now on.

@@ -1,12 +1,8 @@
 #include "favorites/FavOpenPlace.h"
 
-namespace {
-constexpr int kOptionsPageKind = 2;
-}
-
 TFavOpenPlace ChooseFavOpenPlace(const TActiveTabState& tab)
 {
-    if (!tab.hasBrowser || tab.kind == kOptionsPageKind || tab.loading)
+    if (!tab.hasBrowser || tab.optionsPage || tab.loading)
         return TFavOpenPlace::NewTab;
     // A view that has never loaded anything reports no address at all.
     const bool blank = tab.address.isEmpty()

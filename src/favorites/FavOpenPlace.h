@@ -6,8 +6,7 @@
 struct TActiveTabState {
     // The active tab has a page view of either engine.
     bool hasBrowser = false;
-    // The tab record's kind: 0 Chromium, 1 IE, 2 the options page.
-    int kind = 0;
+    bool optionsPage = false;
     QString address;
     bool loading = false;
 };

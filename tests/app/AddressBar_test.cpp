@@ -8,6 +8,7 @@
 #include "history/History.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
@@ -63,7 +64,7 @@ TEST_F(AddressBarTest, CtrlEnterOpensANewTabInTheBackgroundAndLeavesTheCurrentTa
 
     edit->setText(QStringLiteral("About:Config"));
     Key(Qt::Key_Return, Qt::NoModifier, edit);
-    EXPECT_EQ(Tabs().CurrentTab()->kind, TabKindOptions);
+    EXPECT_EQ(Tabs().CurrentTab()->IsOptions(), true);
     edit->setText(QStringLiteral("typed"));
     Key(Qt::Key_Escape, Qt::NoModifier, edit);
     EXPECT_EQ(edit->text(), "about:config");
@@ -101,7 +102,7 @@ TEST_F(AddressBarTest, SuggestionsShowTheSixNewestMatchesInAlphabeticalOrderAndL
     Start(Server().Url("/page/a"));
     // On an IE tab the arrows would otherwise move the focus into the page.
     Click(Frame()->ImageKernel);
-    ASSERT_EQ(Tabs().CurrentTab()->kind, TabKindIe);
+    ASSERT_EQ(Tabs().CurrentTab()->Engine(), EngineKind::Ie);
     QLineEdit* edit = Frame()->EditUrl;
     QListWidget* list = m_form->bsSkinListBoxHistory;
     edit->setFocus();
@@ -133,7 +134,7 @@ TEST_F(AddressBarTest, SuggestionsShowTheSixNewestMatchesInAlphabeticalOrderAndL
     Click(list->viewport(), third.center());
     EXPECT_FALSE(list->isVisible());
     EXPECT_TRUE(WaitFor([&] { return Caption(1) == "Page sugg_c"; }));
-    EXPECT_EQ(Tabs().CurrentTab()->ie->Url(), expected[2]);
+    EXPECT_EQ(Tabs().CurrentTab()->ViewOf(EngineKind::Ie)->Url(), expected[2]);
 
     edit->setText(QStringLiteral("sugg"));
     Key(Qt::Key_F4, Qt::NoModifier, edit);
@@ -178,6 +179,21 @@ TEST_F(AddressBarTest, EachEngineSearchesItsHostWithItsQueryAndTheEncodedText)
         const QString wire = QString::fromStdString(LastSearch()).toLower().replace("%27", "'");
         EXPECT_EQ(wire.toStdString(), c.path + encoded);
         EXPECT_EQ(Pages()->ActivePageIndex(), before + 1);
+    }
+}
+
+TEST_F(AddressBarTest, TheWindowComingBackLeavesTheKeyboardInTheBoxBeingTypedIn)
+{
+    Start(Server().Url("/page/a"));
+    m_form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return m_form->isActiveWindow(); }));
+    for (QLineEdit* box : { Frame()->EditUrl, Frame()->EditSearch }) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return box->hasFocus(); }));
+        QEvent activation(QEvent::ActivationChange);
+        QApplication::sendEvent(m_form, &activation);
+        EXPECT_TRUE(box->hasFocus());
     }
 }
 

@@ -76,7 +76,7 @@ TEST_F(EngineEventsTest, ABasicAuthPageAsksOnceAndLoadsWithTheCredentials)
         dialog->bsSkinPasswordEdit->setText(QStringLiteral("pa:ss"));
         dialog->bsSkinButtonOK->click();
     });
-    Tabs().OpenInNewTab(Server().Url("/secret"), TabKindChromium);
+    Tabs().OpenInNewTab(Server().Url("/secret"), EngineKind::Chromium);
     ASSERT_TRUE(WaitFor([&] { return Caption(2) == "Secret"; }));
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(prompt, QStringLiteral("位于 Quorvane test 的服务器 127.0.0.1:%1 要求用户和密码。").arg(Server().Port()));
@@ -111,15 +111,15 @@ TEST_F(EngineEventsTest, FilteredPopupsAreRefusedAndUnfilteredOnesBecomeTabs)
     // second by script: of the loop's ten, two or three (the start page's one may fall into
     // the same second or not).
     const struct {
-        int engine;
+        EngineKind engine;
         bool filter;
         int added;
         int most;
     } cases[] = {
-        { TabKindChromium, true, 2, 2 },
-        { TabKindChromium, false, 4, 5 },
-        { TabKindIe, true, 1, 1 },
-        { TabKindIe, false, 4, 5 },
+        { EngineKind::Chromium, true, 2, 2 },
+        { EngineKind::Chromium, false, 4, 5 },
+        { EngineKind::Ie, true, 1, 1 },
+        { EngineKind::Ie, false, 4, 5 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "engine " << c.engine << " filter " << c.filter);
@@ -152,7 +152,7 @@ TEST_F(EngineEventsTest, AnIePageClosingItsWindowAsksAndOnlyYesClosesTheTab)
         Start(Server().Url("/page/a"));
         Answers().Reset();
         Answers().ExpectMessage(QString(), ButtonCode(QString::fromUtf8(c.answer)));
-        Tabs().OpenInNewTab(Server().Url("/closer"), TabKindIe);
+        Tabs().OpenInNewTab(Server().Url("/closer"), EngineKind::Ie);
         ASSERT_TRUE(WaitFor([&] { return !Answers().Messages().isEmpty(); }));
         EXPECT_EQ(Answers().Messages().first(), QString::fromUtf8("您查看的网页正在试图关闭窗口。\n\n是否关闭此窗口?"));
         EXPECT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == c.tabsAfter; }));
@@ -166,14 +166,14 @@ TEST_F(EngineEventsTest, AnIePageClosingItsWindowAsksAndOnlyYesClosesTheTab)
 TEST_F(EngineEventsTest, AConfirmBoxHandsTheAnswerToThePage)
 {
     const struct {
-        int engine;
+        EngineKind engine;
         const char* button;
         const char* title;
     } cases[] = {
-        { TabKindChromium, "确定", "yes" },
-        { TabKindChromium, "取消", "no" },
-        { TabKindIe, "确定", "yes" },
-        { TabKindIe, "取消", "no" },
+        { EngineKind::Chromium, "确定", "yes" },
+        { EngineKind::Chromium, "取消", "no" },
+        { EngineKind::Ie, "确定", "yes" },
+        { EngineKind::Ie, "取消", "no" },
     };
     Start(Server().Url("/page/a"));
     for (const auto& c : cases) {
@@ -193,7 +193,7 @@ TEST_F(EngineEventsTest, AConfirmBoxHandsTheAnswerToThePage)
 
 TEST_F(EngineEventsTest, APageThatSpamsAlertsCanBeLeft)
 {
-    for (const int engine : { TabKindChromium, TabKindIe }) {
+    for (const EngineKind engine : { EngineKind::Chromium, EngineKind::Ie }) {
         SCOPED_TRACE(engine);
         Start(Server().Url("/page/a"));
         Answers().Reset();

@@ -266,7 +266,7 @@ protected:
 };
 
 struct EngineCase {
-    int engine;
+    EngineKind engine;
     bool sound;
     const char* name;
 };
@@ -281,7 +281,7 @@ TEST_P(OfferTest, AnOfferedFileIsConfirmedFetchedWholeAndListedFinishedAndASecon
     TBrowserTab* tab = Tabs().OpenInNewTab(Site().Url(QStringLiteral("/offer/%1").arg(c.name)), c.engine);
     ASSERT_NE(tab, nullptr);
     ASSERT_TRUE(WaitFor([&] { return AllLoaded(); }));
-    ASSERT_EQ(static_cast<int>(tab->View()->Engine()), c.engine);
+    ASSERT_EQ(tab->View()->Engine(), c.engine);
 
     m_form->bsSkinSpeedButtonDownload->click();
     TFormDownload* manager = m_form->DownloadManager();
@@ -325,7 +325,7 @@ TEST_P(OfferTest, AnOfferedFileIsConfirmedFetchedWholeAndListedFinishedAndASecon
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, OfferTest,
-    ::testing::Values(EngineCase { 0, true, "chromium" }, EngineCase { 1, false, "ie" }),
+    ::testing::Values(EngineCase { EngineKind::Chromium, true, "chromium" }, EngineCase { EngineKind::Ie, false, "ie" }),
     [](const ::testing::TestParamInfo<EngineCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DownloadWindowTest, RequestsQueuedForOneAddressOpenOneDialog)
@@ -361,7 +361,7 @@ TEST_F(DownloadWindowTest, APageOnItsOwnGetsOneDownloadDialogNotOneAFrame)
             dialog->reject();
     });
     closer.start(20);
-    Tabs().OpenInNewTab(Site().Url("/flood"), TabKindChromium);
+    Tabs().OpenInNewTab(Site().Url("/flood"), EngineKind::Chromium);
     ASSERT_TRUE(WaitFor([&] {
         return dialogs.Count() >= 1 && Site().FileLog().Count() >= before + 40 && !QApplication::activeModalWidget();
     }, 60000));

@@ -65,7 +65,7 @@ protected:
 TEST_F(FormMainFavoritesTest, TheBarShowsTheFiveBuiltInsThenTheStoredOnesAndTheMenuFollows)
 {
     Store(m_stored);
-    m_form = new TFormMain(std::nullopt);
+    NewForm(std::nullopt);
     // The second start-up phase builds the stored half; the posted refresh adds the rest.
     ASSERT_NE(Bar(), nullptr);
     EXPECT_EQ(ButtonNames(), m_storedOrder);
@@ -123,7 +123,7 @@ TEST_F(FormMainFavoritesTest, AFavoriteOpensInANewTabOverALoadedPageAndInPlaceOn
     ASSERT_EQ(Tabs().VisibleTabCount(), 2);
     EXPECT_TRUE(WaitFor([&] { return Caption(2) == "Page first" && AllLoaded(); }));
 
-    Tabs().OpenInNewTab("about:blank", 0);
+    Tabs().OpenInNewTab("about:blank");
     ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 3 && AllLoaded(); }));
     // The menu entry of the same favorite acts as its button.
     Menu()->NFavorite->actions().at(7 + 6)->trigger();

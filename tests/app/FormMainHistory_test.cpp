@@ -72,8 +72,8 @@ TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIs
     ASSERT_TRUE(WaitFor([&] {
         return Captions() == QStringList { "Page one", "Page two", "Page three" } && AllLoaded();
     }));
-    EXPECT_EQ(Tabs().TabAt(1)->kind, TabKindChromium);
-    EXPECT_EQ(Tabs().TabAt(3)->kind, TabKindChromium);
+    EXPECT_EQ(Tabs().TabAt(1)->Engine(), EngineKind::Chromium);
+    EXPECT_EQ(Tabs().TabAt(3)->Engine(), EngineKind::Chromium);
 }
 
 TEST_F(FormMainHistoryTest, NoHidesTheOfferAndOpensNothing)
@@ -186,12 +186,12 @@ TEST_F(FormMainHistoryTest, AwkwardTitlesAndAddressesSurviveHistoryAndTheRestore
 TEST_F(FormMainHistoryTest, BothEnginesRecordTheirPagesWithTheirOwnTitlesAndUntitledPagesToo)
 {
     Start(Server().Url("/page/start"), 1);
-    for (const int engine : { 0, 1 }) {
-        const QString titled = QStringLiteral("/page/e%1").arg(engine);
-        const QString bare = QStringLiteral("/bare/e%1").arg(engine);
-        ASSERT_EQ(Open(titled, engine)->kind, engine);
-        ASSERT_EQ(Open(bare, engine)->kind, engine);
-        EXPECT_TRUE(WaitFor([&] { return RowOf(Server().Url(titled)).site_name == "Page e" + QString::number(engine); }))
+    for (const EngineKind engine : { EngineKind::Chromium, EngineKind::Ie }) {
+        const QString titled = QStringLiteral("/page/e%1").arg(StoredEngine(engine));
+        const QString bare = QStringLiteral("/bare/e%1").arg(StoredEngine(engine));
+        ASSERT_EQ(Open(titled, engine)->Engine(), engine);
+        ASSERT_EQ(Open(bare, engine)->Engine(), engine);
+        EXPECT_TRUE(WaitFor([&] { return RowOf(Server().Url(titled)).site_name == "Page e" + QString::number(StoredEngine(engine)); }))
             << "engine " << engine << ": " << RowOf(Server().Url(titled)).site_name.toStdString();
         EXPECT_TRUE(WaitFor([&] { return !RowOf(Server().Url(bare)).id.isEmpty(); })) << "engine " << engine;
     }

@@ -26,10 +26,10 @@ TEST_F(FormMainTest, ArgumentAndHomePageOpenTwoTabsArgumentFirstAndBothEnginesSh
     EXPECT_EQ(Caption(1), "Page arg");
     EXPECT_EQ(Caption(2), "Page home");
 
-    TBrowserTab* ie = Open("/page/ie", 1);
+    TBrowserTab* ie = Open("/page/ie", EngineKind::Ie);
     ASSERT_NE(ie, nullptr);
-    EXPECT_EQ(ie->kind, TabKindIe);
-    EXPECT_EQ(Tabs().TabAt(1)->kind, TabKindChromium);
+    EXPECT_EQ(ie->Engine(), EngineKind::Ie);
+    EXPECT_EQ(Tabs().TabAt(1)->Engine(), EngineKind::Chromium);
     EXPECT_TRUE(WaitFor([&] { return Caption(3) == "Page ie"; }));
     EXPECT_EQ(Pages()->ActivePageIndex(), 3);
     EXPECT_EQ(m_form->windowTitle(), QString::fromUtf8("Page ie - Quorvane浏览器 1.0.0.0"));
@@ -171,14 +171,14 @@ TEST_F(FormMainTest, KeysActOnceWhenEventsReuseOneAddressAndCopiesComeBack)
 
     // The Chromium view hands keys its page left unused back to its parent as copies.
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
-    QApplication::sendEvent(Tabs().CurrentTab()->tabSheet, &copy);
+    QApplication::sendEvent(Tabs().CurrentTab()->Page(), &copy);
     EXPECT_EQ(Tabs().VisibleTabCount(), 3);
 }
 
 TEST_F(FormMainTest, APopUpBecomesATabAndOutlivesItsOpener)
 {
     Start(std::nullopt, 1);
-    Tabs().OpenInNewTab(Server().Url("/opener"), 0);
+    Tabs().OpenInNewTab(Server().Url("/opener"));
     ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 3 && AllLoaded(); }));
     EXPECT_EQ(Caption(2), "Opener");
     EXPECT_TRUE(WaitFor([&] { return Caption(3) == "Page popup"; }));
@@ -203,7 +203,7 @@ TEST_F(FormMainTest, FullScreenMovesTheViewIntoThePanelAndBack)
 {
     Start(Server().Url("/page/a"), 1);
     QWidget* view = Tabs().CurrentTab()->ShownWidget();
-    QWidget* sheet = Tabs().CurrentTab()->tabSheet;
+    QWidget* sheet = Tabs().CurrentTab()->Page();
     Key(Qt::Key_F11);
     ASSERT_TRUE(m_form->IsFullScreen());
     EXPECT_EQ(view->parentWidget(), m_form->bsSkinPanelFullScreen);
@@ -221,7 +221,7 @@ TEST_F(FormMainTest, AHundredTabsShrinkTheStripAndClosingThemAllLeavesNoView)
 {
     Start(std::nullopt, 1);
     for (int i = 0; i < 99; ++i)
-        Tabs().OpenInNewTab(QStringLiteral("about:blank"), 0);
+        Tabs().OpenInNewTab(QStringLiteral("about:blank"));
     ASSERT_EQ(Tabs().VisibleTabCount(), 100);
     TTabStrip* strip = Pages()->Strip();
     EXPECT_EQ(strip->TabWidth(), (strip->width() - 90) / 100);

@@ -67,7 +67,7 @@ TEST_F(HostileTextTest, MarkupFromOutsideIsShownAsWrittenEverywhere)
     EXPECT_FALSE(favorite->toolTip().contains("<h1"));
 
     // The tab strip's hint for a page titled with markup, in both engines.
-    for (const int engine : { TabKindChromium, TabKindIe }) {
+    for (const EngineKind engine : { EngineKind::Chromium, EngineKind::Ie }) {
         SCOPED_TRACE(engine);
         TBrowserTab* tab = Open("/hostile", engine);
         const int index = Tabs().PageIndexOf(tab);

@@ -8,6 +8,7 @@
 #include "browser/ui/FormFindWebPage.h"
 #include "common/Messages.h"
 #include "common/ui/MessageBox.h"
+#include "storage/Config.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -81,13 +83,13 @@ TEST_F(PageCommandsTest, ZoomLabelsFollowEveryStepInBothEngines)
     };
     Start(Server().Url("/page/a"));
     const struct {
-        int engine;
+        EngineKind engine;
         double factorAt175;
-    } engines[] = { { TabKindChromium, std::pow(1.2, 1.5) }, { TabKindIe, 1.3 } };
+    } engines[] = { { EngineKind::Chromium, std::pow(1.2, 1.5) }, { EngineKind::Ie, 1.3 } };
     for (const auto& engine : engines) {
         SCOPED_TRACE(engine.engine);
         TBrowserTab* tab = Open(Server().Url("/text"), engine.engine);
-        ASSERT_EQ(tab->kind, engine.engine);
+        ASSERT_EQ(tab->Engine(), engine.engine);
         for (const Step& step : steps) {
             (m_form->*step.command)();
             EXPECT_EQ(m_form->LabelScale->text(), step.label);
@@ -97,6 +99,28 @@ TEST_F(PageCommandsTest, ZoomLabelsFollowEveryStepInBothEngines)
         EXPECT_TRUE(WaitFor([&] { return std::abs(tab->View()->Zoom().Factor() - engine.factorAt175) < 0.01; }, 5000))
             << tab->View()->Zoom().Factor();
     }
+}
+
+TEST_F(PageCommandsTest, WithShortcutsOffCtrlWheelZoomsNeitherThePageNorTheLabel)
+{
+    Setting(TConfig::KeyDisableHotKeys, "1");
+    Start(Server().Url("/page/a"));
+    TabView* view = Open(Server().Url("/tall"))->View();
+    ASSERT_NE(view, nullptr);
+    QWidget* input = view->Widget()->focusProxy() ? view->Widget()->focusProxy() : view->Widget();
+    const QPoint pos = input->rect().center();
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(pos, input->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(input, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    // The page takes wheel events in order: once the plain one has scrolled it, the first one
+    // was handled too.
+    wheel(-120, Qt::NoModifier);
+    ASSERT_TRUE(WaitFor([&] { return Script(view, "window.scrollY").toInt() > 0; }));
+    EXPECT_DOUBLE_EQ(view->Zoom().Factor(), 1.0);
+    EXPECT_EQ(m_form->LabelScale->text(), "100%");
 }
 
 TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)
@@ -125,7 +149,7 @@ TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)
 TEST_F(PageCommandsTest, SavePageAsImageTakesTheWholeIeDocumentAndTheVisibleChromiumView)
 {
     Start(Server().Url("/page/a"));
-    for (const int engine : { TabKindChromium, TabKindIe }) {
+    for (const EngineKind engine : { EngineKind::Chromium, EngineKind::Ie }) {
         SCOPED_TRACE(engine);
         TBrowserTab* tab = Open(Server().Url("/tall"), engine);
         ASSERT_TRUE(WaitFor([&] { return Caption(Pages()->ActivePageIndex()) == "Tall"; }));
@@ -140,7 +164,7 @@ TEST_F(PageCommandsTest, SavePageAsImageTakesTheWholeIeDocumentAndTheVisibleChro
         QImage image;
         ASSERT_TRUE(WaitFor([&] { return image.load(target, "JPG"); }, 5000));
         const QSize view = tab->View()->Widget()->size();
-        if (engine == TabKindIe)
+        if (engine == EngineKind::Ie)
             EXPECT_GE(image.height(), 3000);
         else
             EXPECT_EQ(image.size(), view);
@@ -189,7 +213,7 @@ TEST_F(PageCommandsTest, APictureIsSavedFromThePageMenuAndAFailedOneSaysSo)
 TEST_F(PageCommandsTest, AnEmptyFindTextNeverReachesTheEngine)
 {
     Start(Server().Url("/page/a"));
-    TBrowserTab* tab = Open(Server().Url("/text"), TabKindIe);
+    TBrowserTab* tab = Open(Server().Url("/text"), EngineKind::Ie);
     TabView* view = tab->View();
     const auto selection = [&] { return Script(view, "String(window.getSelection())").toString(); };
     Script(view, "window.getSelection().selectAllChildren(document.getElementById('p'))");
@@ -227,7 +251,7 @@ TEST_F(PageCommandsTest, ViewSourceOpensAViewSourceTab)
     Tabs().CurrentTab()->View()->ViewSourceAction()->trigger();
     ASSERT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == 2; }));
     TBrowserTab* source = Tabs().TabAt(2);
-    EXPECT_EQ(source->kind, TabKindChromium);
+    EXPECT_EQ(source->Engine(), EngineKind::Chromium);
     EXPECT_TRUE(WaitFor([&] { return source->View()->Url() == "view-source:" + Server().Url("/page/a"); }));
 }
 
@@ -245,12 +269,12 @@ TEST_F(PageCommandsTest, DeveloperToolsDockUnderTheViewAndCloseOnTheSecondPressA
     Start(Server().Url("/page/a"));
     TBrowserTab* tab = Tabs().CurrentTab();
     Key(Qt::Key_F12);
-    ASSERT_TRUE(tab->devToolsOpen);
+    ASSERT_TRUE(tab->DevToolsOpen());
     ASSERT_TRUE(tab->splitter);
     EXPECT_EQ(tab->splitter->handleWidth(), 4);
-    EXPECT_EQ(tab->chromium->Widget()->parentWidget(), tab->splitter.data());
+    EXPECT_EQ(tab->ViewOf(EngineKind::Chromium)->Widget()->parentWidget(), tab->splitter.data());
     EXPECT_EQ(tab->devToolsView->height(), 240);
-    EXPECT_EQ(tab->chromium->Widget()->height() + 4 + 240, tab->tabSheet->height());
+    EXPECT_EQ(tab->ViewOf(EngineKind::Chromium)->Widget()->height() + 4 + 240, tab->Page()->height());
     // Keys the page leaves unused come back to the view's parent, now the splitter: the
     // hook saw them already.
     QKeyEvent copy(QEvent::KeyPress, Qt::Key_T, Qt::ControlModifier);
@@ -258,15 +282,15 @@ TEST_F(PageCommandsTest, DeveloperToolsDockUnderTheViewAndCloseOnTheSecondPressA
     EXPECT_EQ(Tabs().VisibleTabCount(), 1);
 
     Key(Qt::Key_F12);
-    EXPECT_FALSE(tab->devToolsOpen);
+    EXPECT_FALSE(tab->DevToolsOpen());
     EXPECT_TRUE(tab->splitter.isNull());
-    EXPECT_EQ(tab->chromium->Widget()->parentWidget(), tab->tabSheet);
+    EXPECT_EQ(tab->ViewOf(EngineKind::Chromium)->Widget()->parentWidget(), tab->Page());
 
     Frame()->MainMenu->NDevelopTool->trigger();
-    ASSERT_TRUE(tab->devToolsOpen);
+    ASSERT_TRUE(tab->DevToolsOpen());
     Click(Frame()->ImageKernel);
-    EXPECT_EQ(tab->kind, TabKindIe);
-    EXPECT_FALSE(tab->devToolsOpen);
+    EXPECT_EQ(tab->Engine(), EngineKind::Ie);
+    EXPECT_FALSE(tab->DevToolsOpen());
     EXPECT_TRUE(tab->splitter.isNull());
 }
 

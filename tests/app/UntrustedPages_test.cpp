@@ -84,7 +84,7 @@ TEST_F(UntrustedPagesTest, ALocalPageCannotReadAnotherLocalFile)
     QTemporaryDir folder;
     const QString page = LocalPage(folder.path());
     Start(Server().Url("/page/a"));
-    for (const int engine : { TabKindChromium, TabKindIe }) {
+    for (const EngineKind engine : { EngineKind::Chromium, EngineKind::Ie }) {
         SCOPED_TRACE(engine);
         TBrowserTab* tab = Open(page, engine);
         const int index = Tabs().PageIndexOf(tab);
@@ -112,7 +112,7 @@ TEST_F(UntrustedPagesTest, ALinkToADesktopProgramIsOpenedOnlyAfterTheUserAgreed)
     Start(Server().Url("/page/a"));
     QString question;
     Answers().ExpectMessage(QStringLiteral("Test Opener"), IDNO, &question);
-    TBrowserTab* tab = Open("/page/b", TabKindIe);
+    TBrowserTab* tab = Open("/page/b", EngineKind::Ie);
     tab->View()->Source().RunScript(QStringLiteral("location.href = 'qbtest:hello';"));
     ASSERT_TRUE(WaitFor([&] { return !question.isEmpty(); }));
     EXPECT_TRUE(question.contains("qbtest:")) << question.toStdString();
@@ -148,7 +148,7 @@ TEST_F(UntrustedPagesTest, ALongRealmIsAskedOnceAndTheCredentialsAreUsed)
         dialog->bsSkinPasswordEdit->setText(QStringLiteral("pa:ss"));
         dialog->bsSkinButtonOK->click();
     });
-    TBrowserTab* tab = Tabs().OpenInNewTab(Server().Url("/longrealm"), TabKindChromium);
+    TBrowserTab* tab = Tabs().OpenInNewTab(Server().Url("/longrealm"), EngineKind::Chromium);
     const int index = Tabs().PageIndexOf(tab);
     ASSERT_TRUE(WaitFor([&] { return Caption(index) == "Secret"; }));
     EXPECT_EQ(asked, 1);
@@ -162,7 +162,7 @@ TEST_F(UntrustedPagesTest, ASecondLogInRequestWaitsForTheOpenPrompt)
         prompts << dialog->LabelPrompt->text();
         dialog->bsSkinButtonCancel->click();
     });
-    Tabs().OpenInNewTab(Server().Url("/twoprompts"), TabKindIe);
+    Tabs().OpenInNewTab(Server().Url("/twoprompts"), EngineKind::Ie);
     ASSERT_TRUE(WaitFor([&] { return prompts.size() == 2; }));
     EXPECT_NE(prompts[0], prompts[1]);
     EXPECT_TRUE(prompts.filter("first").size() == 1 && prompts.filter("second").size() == 1) << prompts.join('|').toStdString();
@@ -176,11 +176,11 @@ TEST_F(UntrustedPagesTest, AnUntrustedCertificateShowsNoSecureBadge)
     });
     secure.Start();
     Start(Server().Url("/page/a"));
-    for (const int engine : { TabKindChromium, TabKindIe }) {
+    for (const EngineKind engine : { EngineKind::Chromium, EngineKind::Ie }) {
         SCOPED_TRACE(engine);
         Open(secure.Url("/"), engine);
         // Chromium shows its error page under the page's own "https" address.
-        if (engine == TabKindChromium)
+        if (engine == EngineKind::Chromium)
             EXPECT_TRUE(Frame()->EditUrl->text().startsWith("https://"));
         EXPECT_EQ(Frame()->ImageUrl->accessibleName(), QString::fromUtf8("网页地址"));
     }
@@ -194,7 +194,7 @@ TEST_F(UntrustedPagesTest, ADamagedDataFileIsToldOnceAndLeftAsItIs)
     file.close();
     QString told;
     Answers().ExpectMessage(QString::fromUtf8("无法读取浏览器的数据文件"), IDOK, &told);
-    m_form = new TFormMain(Server().Url("/page/a"));
+    NewForm(Server().Url("/page/a"));
     m_form->show();
     ASSERT_TRUE(WaitFor([&] { return !told.isEmpty(); }));
     EXPECT_TRUE(told.contains(DbPath()));

@@ -46,12 +46,12 @@ TEST_F(DomainKernelTest, DeliveredRuleIsLoaded)
 {
     const TKernelInfo rule = m_rules->LookupRule("http://www.quorvane.cn/index.html");
     EXPECT_EQ(rule.domain, "www.quorvane.cn");
-    EXPECT_EQ(rule.kernel, TDomainKernel::KernelChromium);
+    EXPECT_EQ(rule.kernel, EngineKind::Chromium);
 }
 
 TEST_F(DomainKernelTest, RememberedEngineAppliesToEveryAddressOfTheHost)
 {
-    ASSERT_TRUE(m_rules->RememberEngine("  https://Bank.Example:8443/login?x=1  ", TDomainKernel::KernelIe));
+    ASSERT_TRUE(m_rules->RememberEngine("  https://Bank.Example:8443/login?x=1  ", EngineKind::Ie));
     EXPECT_EQ(StoredKernel("Bank.Example:8443"), 1);
     struct Case {
         const char* address;
@@ -69,40 +69,40 @@ TEST_F(DomainKernelTest, RememberedEngineAppliesToEveryAddressOfTheHost)
         SCOPED_TRACE(c.address);
         const TKernelInfo rule = m_rules->LookupRule(c.address);
         EXPECT_EQ(rule.domain, c.domain);
-        EXPECT_EQ(rule.kernel, c.kernel);
+        EXPECT_EQ(StoredEngine(rule.kernel), c.kernel);
     }
 
     const qint64 rows = RowCount();
-    ASSERT_TRUE(m_rules->RememberEngine("http://Bank.Example:8443/", TDomainKernel::KernelChromium));
+    ASSERT_TRUE(m_rules->RememberEngine("http://Bank.Example:8443/", EngineKind::Chromium));
     EXPECT_EQ(RowCount(), rows) << "the host's row is updated, not added";
     EXPECT_EQ(StoredKernel("Bank.Example:8443"), 0);
-    EXPECT_EQ(m_rules->LookupRule("http://Bank.Example:8443/").kernel, 0);
+    EXPECT_EQ(m_rules->LookupRule("http://Bank.Example:8443/").kernel, EngineKind::Chromium);
 }
 
 TEST_F(DomainKernelTest, HostsDifferingInCaseAreSeparateRules)
 {
-    ASSERT_TRUE(m_rules->RememberEngine("http://Mixed.example/", TDomainKernel::KernelIe));
-    ASSERT_TRUE(m_rules->RememberEngine("http://mixed.example/", TDomainKernel::KernelChromium));
+    ASSERT_TRUE(m_rules->RememberEngine("http://Mixed.example/", EngineKind::Ie));
+    ASSERT_TRUE(m_rules->RememberEngine("http://mixed.example/", EngineKind::Chromium));
     Restart();
-    EXPECT_EQ(m_rules->LookupRule("http://Mixed.example/").kernel, 1);
+    EXPECT_EQ(m_rules->LookupRule("http://Mixed.example/").kernel, EngineKind::Ie);
     EXPECT_EQ(m_rules->LookupRule("http://mixed.example/").domain, "mixed.example");
-    EXPECT_EQ(m_rules->LookupRule("http://mixed.example/").kernel, 0);
+    EXPECT_EQ(m_rules->LookupRule("http://mixed.example/").kernel, EngineKind::Chromium);
 }
 
 TEST_F(DomainKernelTest, NonAsciiHostsOfEqualLengthAreSeparateRules)
 {
-    ASSERT_TRUE(m_rules->RememberEngine("http://银行.example/", TDomainKernel::KernelIe));
-    ASSERT_TRUE(m_rules->RememberEngine("http://新闻.example/", TDomainKernel::KernelChromium));
+    ASSERT_TRUE(m_rules->RememberEngine("http://银行.example/", EngineKind::Ie));
+    ASSERT_TRUE(m_rules->RememberEngine("http://新闻.example/", EngineKind::Chromium));
     Restart();
-    EXPECT_EQ(m_rules->LookupRule("http://银行.example/a").kernel, 1);
-    EXPECT_EQ(m_rules->LookupRule("http://新闻.example/a").kernel, 0);
+    EXPECT_EQ(m_rules->LookupRule("http://银行.example/a").kernel, EngineKind::Ie);
+    EXPECT_EQ(m_rules->LookupRule("http://新闻.example/a").kernel, EngineKind::Chromium);
 }
 
 TEST_F(DomainKernelTest, BlankPagesNeverWriteARow)
 {
     const qint64 rows = RowCount();
     for (const char* address : { "about:blank", "  ABOUT:Blank ", "", "   " })
-        EXPECT_FALSE(m_rules->RememberEngine(address, TDomainKernel::KernelIe)) << address;
+        EXPECT_FALSE(m_rules->RememberEngine(address, EngineKind::Ie)) << address;
     EXPECT_EQ(RowCount(), rows);
     EXPECT_TRUE(m_rules->LookupRule("about:blank").domain.isEmpty());
 }
@@ -113,17 +113,17 @@ TEST_F(DomainKernelTest, BuiltInIeDomainsLiveInMemoryOnly)
     ASSERT_TRUE(m_rules->AddBuiltInIeDomains(QString(R"([{"domain": "oa.corp.example/"}, {"other": 1}, 7])")));
     TKernelInfo rule = m_rules->LookupRule("http://oa.corp.example/login.jsp");
     EXPECT_EQ(rule.domain, "oa.corp.example/");
-    EXPECT_EQ(rule.kernel, 1);
+    EXPECT_EQ(rule.kernel, EngineKind::Ie);
     EXPECT_EQ(RowCount(), rows);
 
     // The user switches the built-in domain back to Chromium: that choice is stored.
-    ASSERT_TRUE(m_rules->RememberEngine("http://oa.corp.example/home", TDomainKernel::KernelChromium));
+    ASSERT_TRUE(m_rules->RememberEngine("http://oa.corp.example/home", EngineKind::Chromium));
     EXPECT_EQ(StoredKernel("oa.corp.example"), 0);
 
     Restart();
-    EXPECT_EQ(m_rules->LookupRule("http://oa.corp.example/").kernel, 0);
+    EXPECT_EQ(m_rules->LookupRule("http://oa.corp.example/").kernel, EngineKind::Chromium);
     m_rules->AddBuiltInIeDomains(QJsonArray { QJsonObject { { "domain", "oa.corp.example/" } } });
-    EXPECT_EQ(m_rules->LookupRule("http://oa.corp.example/").kernel, 1);
+    EXPECT_EQ(m_rules->LookupRule("http://oa.corp.example/").kernel, EngineKind::Ie);
 
     EXPECT_FALSE(m_rules->AddBuiltInIeDomains(QString("{\"domain\": \"x\"}")));
     EXPECT_FALSE(m_rules->AddBuiltInIeDomains(QString("not json")));
@@ -133,12 +133,12 @@ TEST_F(DomainKernelTest, LongHostIsCutInTheRuleButKeyedByTheWholeHost)
 {
     const QString host = QString(300, 'h') + ".example";
     const QString twin = QString(300, 'h') + ".example.other";
-    ASSERT_TRUE(m_rules->RememberEngine("http://" + host + "/page", TDomainKernel::KernelIe));
+    ASSERT_TRUE(m_rules->RememberEngine("http://" + host + "/page", EngineKind::Ie));
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run == 0 ? "this run" : "next start");
         const TKernelInfo rule = m_rules->LookupRule("http://" + host + "/");
         EXPECT_EQ(rule.domain, host.left(TDomainKernel::kMaxDomainLength));
-        EXPECT_EQ(rule.kernel, 1);
+        EXPECT_EQ(rule.kernel, EngineKind::Ie);
         EXPECT_TRUE(m_rules->LookupRule("http://" + twin + "/").domain.isEmpty());
         Restart();
     }
@@ -147,10 +147,10 @@ TEST_F(DomainKernelTest, LongHostIsCutInTheRuleButKeyedByTheWholeHost)
 TEST_F(DomainKernelTest, FailedWriteStillHoldsForThisRun)
 {
     m_db.Close();
-    EXPECT_FALSE(m_rules->RememberEngine("http://offline.example/", TDomainKernel::KernelIe));
-    EXPECT_EQ(m_rules->LookupRule("http://offline.example/x").kernel, 1);
+    EXPECT_FALSE(m_rules->RememberEngine("http://offline.example/", EngineKind::Ie));
+    EXPECT_EQ(m_rules->LookupRule("http://offline.example/x").kernel, EngineKind::Ie);
     EXPECT_FALSE(m_rules->LoadRules());
-    EXPECT_EQ(m_rules->LookupRule("http://offline.example/x").kernel, 1) << "a failed load keeps the rules";
+    EXPECT_EQ(m_rules->LookupRule("http://offline.example/x").kernel, EngineKind::Ie) << "a failed load keeps the rules";
 }
 
 } // namespace

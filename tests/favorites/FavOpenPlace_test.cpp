@@ -13,14 +13,12 @@ struct PlaceCase {
 TEST(FavOpenPlace, BlankIdleWebTabIsReusedEverythingElseGetsANewTab)
 {
     const PlaceCase cases[] = {
-        { "blank idle Chromium tab", { true, 0, "about:blank", false }, TFavOpenPlace::ActiveTab },
-        { "blank idle IE tab", { true, 1, "about:blank", false }, TFavOpenPlace::ActiveTab },
-        { "view that never loaded", { true, 0, "", false }, TFavOpenPlace::ActiveTab },
-        { "blank tab still loading", { true, 0, "about:blank", true }, TFavOpenPlace::NewTab },
-        { "loaded page", { true, 0, "http://127.0.0.1/a.html", false }, TFavOpenPlace::NewTab },
-        { "loaded page in IE", { true, 1, "http://127.0.0.1/a.html", false }, TFavOpenPlace::NewTab },
-        { "options page", { true, 2, "about:blank", false }, TFavOpenPlace::NewTab },
-        { "no active browser", { false, 0, "about:blank", false }, TFavOpenPlace::NewTab },
+        { "blank idle tab", { true, false, "about:blank", false }, TFavOpenPlace::ActiveTab },
+        { "view that never loaded", { true, false, "", false }, TFavOpenPlace::ActiveTab },
+        { "blank tab still loading", { true, false, "about:blank", true }, TFavOpenPlace::NewTab },
+        { "loaded page", { true, false, "http://127.0.0.1/a.html", false }, TFavOpenPlace::NewTab },
+        { "options page", { true, true, "about:blank", false }, TFavOpenPlace::NewTab },
+        { "no active browser", { false, false, "about:blank", false }, TFavOpenPlace::NewTab },
     };
     for (const PlaceCase& c : cases)
         EXPECT_EQ(ChooseFavOpenPlace(c.tab), c.expected) << c.label;

@@ -1,5 +1,6 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
 #include "app/ui/BossKey.h"
 #include "app/ui/ChromeIcons.h"
 #include "app/ui/ClickLabel.h"
@@ -14,6 +15,7 @@
 #include "download/DownloadQueue.h"
 #include "favorites/Favorites.h"
 #include "history/History.h"
+#include "history/HistoryRecorder.h"
 #include "history/PageLog.h"
 #include "storage/Config.h"
 
@@ -25,9 +27,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TFormMain::TFormMain(std::optional<QString> commandLineAddress, QWidget* parent)
+TFormMain::TFormMain(TBrowserStores& stores, std::optional<QString> commandLineAddress, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_commandLineAddress(std::move(commandLineAddress))
+    , m_stores(stores)
 {
     setObjectName(QStringLiteral("FormMain"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -50,6 +53,16 @@ TFormMain::~TFormMain()
 {
     m_closing = true;
     ReleaseEverything();
+}
+
+TConfig& TFormMain::Config() const
+{
+    return *m_stores.Config();
+}
+
+TDownloadQueue* TFormMain::DownloadQueue() const
+{
+    return m_stores.Downloads();
 }
 
 QString TFormMain::FormatWindowCaption(const QString& title)
@@ -127,8 +140,8 @@ void TFormMain::ConnectFrame()
     connect(menu->NChangeSkin, &QAction::triggered, this, toggleSkins);
     connect(f->bsSkinSpeedButtonChangeSkin, &QToolButton::clicked, this, toggleSkins);
     connect(menu->NOption, &QAction::triggered, this, [this] { m_tabs->OpenOptionsPage(); });
-    connect(menu->NOfficialWebsite, &QAction::triggered, this, [this] { m_tabs->OpenInNewTab(m_homeAddress, 0); });
-    connect(menu->NTieba, &QAction::triggered, this, [this] { m_tabs->OpenInNewTab(m_tiebaAddress, 0); });
+    connect(menu->NOfficialWebsite, &QAction::triggered, this, [this] { m_tabs->OpenInNewTab(m_homeAddress); });
+    connect(menu->NTieba, &QAction::triggered, this, [this] { m_tabs->OpenInNewTab(m_tiebaAddress); });
 
     connect(f->bsSkinSpeedButtonMin, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(f->bsSkinSpeedButtonMax, &QToolButton::clicked, this, [this] {
@@ -153,10 +166,10 @@ void TFormMain::ConnectFrame()
     };
     connect(f->bsSkinSpeedButtonOpenUrl, &QToolButton::clicked, this, openTyped);
     connect(f->EditUrl, &QLineEdit::returnPressed, this, openTyped);
-    connect(f->SpeedButtonGame, &QToolButton::clicked, this, [this] { m_tabs->OpenInNewTab(m_gamesAddress, 0); });
+    connect(f->SpeedButtonGame, &QToolButton::clicked, this, [this] { m_tabs->OpenInNewTab(m_gamesAddress); });
     connect(LabelAd, &TClickLabel::Clicked, this, [this] {
         if (!m_adAddress.isEmpty())
-            m_tabs->OpenInNewTab(m_adAddress, 0);
+            m_tabs->OpenInNewTab(m_adAddress);
     });
     // Their windows are not part of the program yet.
     for (QToolButton* button : { f->SpeedButtonNetBank, f->SpeedButtonWrite, f->SpeedButtonCalc,

@@ -29,17 +29,14 @@ class TImageSaveTasks;
 class TPopupMenuBrowser;
 class QUrl;
 struct ContextMenuData;
+class TBrowserStores;
 class TClickLabel;
 class TConfig;
-class TDomainKernel;
 class TDownloadQueue;
-class TFavorites;
 class TFavoritesBar;
 class TFinishSound;
 class TFormDownload;
 class TFrameBrowser2;
-class THistory;
-class TPageLog;
 class TTabManager;
 
 // A page's script dialog text, headed by the site that shows it ("http://host:port").
@@ -52,12 +49,15 @@ class TFormMain : public QWidget {
     Q_OBJECT
 public:
     // commandLineAddress: the program's first argument, when it was given.
-    explicit TFormMain(std::optional<QString> commandLineAddress = std::nullopt, QWidget* parent = nullptr);
+    // The stores stay open until the window closes them when it goes.
+    explicit TFormMain(TBrowserStores& stores, std::optional<QString> commandLineAddress = std::nullopt,
+                       QWidget* parent = nullptr);
     ~TFormMain() override;
 
     TFrameBrowser2* Frame() const { return m_frame; }
     TTabManager& Tabs() const { return *m_tabs; }
-    TConfig& Config() const { return *m_config; }
+    TConfig& Config() const;
+    TBrowserStores& Stores() const { return m_stores; }
     bool IsClosing() const { return m_closing; }
     bool IsFullScreen() const { return m_fullScreen; }
     QString HomeAddress() const { return m_homeAddress; }
@@ -72,6 +72,7 @@ public:
     void NewTab();
     void NewWindow();
     void CloseActiveTab();
+    void ReopenClosedTab();
     void ToggleFullScreen();
     void ZoomIn();
     void ZoomOut();
@@ -87,7 +88,7 @@ public:
 
     // Downloads (FormMainDownloads.cpp). The queue exists from the second start-up phase
     // until the window is released; the manager while it is open.
-    TDownloadQueue* DownloadQueue() const { return m_downloadQueue.get(); }
+    TDownloadQueue* DownloadQueue() const;
     TFormDownload* DownloadManager() const;
     TFinishSound* FinishSound() const { return m_finishSound; }
     void ShowDownloadManagerWindow();
@@ -135,8 +136,7 @@ Q_SIGNALS:
 protected:
     // The program's messages (common/Messages.h). Payloads: WM_OPEN_IN_NEW_TAB and
     // WM_SERVICE_CONFIG carry a QString (PayloadEvent<QString>; the engine of
-    // WM_OPEN_IN_NEW_TAB in the low byte of lParam), WM_POPUP_CREATED a TPopupInfo.
-    // WM_CLOSE_TAB has the page index and WM_IE_POPUP_CREATED the page identifier in wParam.
+    // WM_OPEN_IN_NEW_TAB in the low byte of lParam).
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -212,7 +212,6 @@ private:
     // Downloads (FormMainDownloads.cpp). WM_NEW_DOWNLOAD carries a TDownloadInfo
     // (PayloadEvent<TDownloadInfo>); WM_DOWNLOAD_FINISHED has no parameters.
     void ConnectDownloads();
-    void CreateDownloadQueue();
     void OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes, int sourceId,
                              bool userAction);
     void ForgetDownloadsOf(int sourceId);
@@ -222,7 +221,6 @@ private:
 
     bool m_closing = false;
     bool m_released = false;
-    QString m_dataProblem;
     // Where the status bar's advertisement leads (the service site's text).
     QString m_adAddress;
     bool m_firstShowPending = true;
@@ -239,13 +237,8 @@ private:
     QString m_searchKeyword;
     QString m_keywordAddress;
 
-    std::unique_ptr<TConfig> m_config;
-    std::unique_ptr<TPageLog> m_pageLog;
-    std::unique_ptr<TDomainKernel> m_domainKernel;
-    std::unique_ptr<THistory> m_history;
-    std::unique_ptr<TFavorites> m_favorites;
+    TBrowserStores& m_stores;
     std::unique_ptr<TBossKey> m_bossKey;
-    std::unique_ptr<TDownloadQueue> m_downloadQueue;
     QPointer<TFormDownload> m_downloadManager;
     TFinishSound* m_finishSound = nullptr;
     // Requests that arrived while the new-download dialog was open wait here for it.

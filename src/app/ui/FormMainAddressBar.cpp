@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/ui/EventHook.h"
 #include "app/ui/FrameBrowser2.h"
 #include "browser/ui/BrowserTab.h"
@@ -97,7 +99,7 @@ bool TFormMain::EditUrlEvent(QEvent* event)
         bsSkinListBoxHistory->hide();
         const QString text = edit->text().trimmed();
         if (mods == Qt::ControlModifier)
-            m_tabs->OpenInNewTab(text, TabKindChromium, true);
+            m_tabs->OpenInNewTab(text, EngineKind::Chromium, true);
         else
             m_tabs->NavigateCurrent(text);
         return true;
@@ -129,7 +131,7 @@ void TFormMain::RestoreAddress()
     TBrowserTab* tab = m_tabs->CurrentTab();
     if (!tab)
         return;
-    if (tab->kind == TabKindOptions)
+    if (tab->IsOptions())
         ShowAddress(QStringLiteral("about:config"));
     else if (TabView* view = tab->View())
         ShowAddress(view->Url());
@@ -138,11 +140,11 @@ void TFormMain::RestoreAddress()
 
 void TFormMain::ShowSuggestions(const QString& text)
 {
-    if (m_closing || !m_history)
+    if (m_closing || !m_stores.History())
         return;
     QListWidget* list = bsSkinListBoxHistory;
     list->clear();
-    for (const THistoryInfo& entry : m_history->Suggest(text))
+    for (const THistoryInfo& entry : m_stores.History()->Suggest(text))
         list->addItem(entry.site_url);
     // A caption change (an engine switch) may have left the toolbar's layout pending: place
     // the list under the address box as it will be, not as it was.

@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/ui/BossKey.h"
 #include "storage/Config.h"
 
@@ -19,6 +21,6 @@ void TFormMain::RegisterBossKey()
         });
     }
     m_bossKey->Unregister();
-    if (m_config->BossKeyEnabled)
-        m_bossKey->Register(m_config->BossKey);
+    if (m_stores.Config()->BossKeyEnabled)
+        m_bossKey->Register(m_stores.Config()->BossKey);
 }

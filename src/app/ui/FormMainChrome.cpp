@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
@@ -40,14 +42,14 @@ void TFormMain::OnCurrentTabChanged()
     TBrowserTab* tab = m_tabs->CurrentTab();
     if (!tab)
         return;
-    setWindowTitle(FormatWindowCaption(TTabStrip::ShownCaption(tab->tabSheet->Caption)));
+    setWindowTitle(FormatWindowCaption(TTabStrip::ShownCaption(tab->Caption())));
     OnActiveLoadingChanged(tab->loaded);
-    if (tab->kind == TabKindOptions) {
+    if (tab->IsOptions()) {
         ShowAddress(QStringLiteral("about:config"));
         m_frame->bsSkinPanelSafe->hide();
         m_frame->bsSkinPanelDangerWebsite->hide();
     } else {
-        UpdateIeOnlyCaptions(tab->kind == TabKindIe);
+        UpdateIeOnlyCaptions(tab->Engine() == EngineKind::Ie);
         if (TabView* view = tab->View())
             ShowAddress(view->Url());
     }
@@ -80,7 +82,7 @@ void TFormMain::UpdateZoomLabels()
 void TFormMain::UpdateEngineIcon()
 {
     TBrowserTab* tab = m_tabs->CurrentTab();
-    const bool ie = tab && tab->kind == TabKindIe;
+    const bool ie = tab && tab->Engine() == EngineKind::Ie;
     m_frame->ImageKernel->setPixmap(KernelIcon(ie ? 1 : 0));
     m_frame->ImageKernel->setToolTip(ie ? QStringLiteral("Chrome内核") : QStringLiteral("ie内核"));
 }
@@ -110,8 +112,8 @@ void TFormMain::ApplySkin(int index, bool store)
     if (index < 0 || index >= kSkinCount)
         index = 0;
     if (store) {
-        m_config->SkinIndex = index;
-        m_config->WriteValue(TConfig::KeySkinIndex, QString::number(index));
+        m_stores.Config()->SkinIndex = index;
+        m_stores.Config()->WriteValue(TConfig::KeySkinIndex, QString::number(index));
     }
     m_skinIndex = index;
     setStyleSheet(SkinStyleSheet(index));
@@ -143,7 +145,9 @@ void TFormMain::changeEvent(QEvent* event)
         return;
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
         TBrowserTab* tab = m_tabs->CurrentTab();
-        if (tab && tab->kind != TabKindOptions && tab->ShownWidget() && !m_frame->EditUrl->hasFocus())
+        // Whoever was typing in the address or search box keeps the keyboard.
+        if (tab && !tab->IsOptions() && tab->ShownWidget() && !m_frame->EditUrl->hasFocus()
+            && !m_frame->EditSearch->hasFocus())
             tab->ShownWidget()->setFocus();
     } else if (event->type() == QEvent::WindowStateChange) {
         SetMaximisedButtons(isMaximized() || isFullScreen());
@@ -166,6 +170,6 @@ void TFormMain::dropEvent(QDropEvent* event)
     if (!urls.isEmpty())
         address = urls.first().isLocalFile() ? QUrl::fromLocalFile(urls.first().toLocalFile().left(260)).toString()
                                              : urls.first().toString();
-    m_tabs->OpenInNewTab(address, 0);
+    m_tabs->OpenInNewTab(address);
     event->acceptProposedAction();
 }

@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/ui/BossKey.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/TabManager.h"
@@ -7,6 +9,7 @@
 #include "download/DownloadQueue.h"
 #include "favorites/Favorites.h"
 #include "history/History.h"
+#include "history/HistoryRecorder.h"
 #include "history/PageLog.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
@@ -21,9 +24,11 @@
 void TFormMain::closeEvent(QCloseEvent* event)
 {
     m_closing = true;
+    if (m_tabs)
+        m_tabs->BeginShutdown();
     try {
-        if (m_pageLog && m_tabs)
-            m_pageLog->ReplaceWithOpenPages(m_tabs->OpenAddresses());
+        if (m_stores.PageLog() && m_tabs)
+            m_stores.PageLog()->ReplaceWithOpenPages(m_tabs->OpenAddresses());
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));
     }
@@ -45,11 +50,7 @@ void TFormMain::ReleaseEverything()
         m_bossKey.reset();
         setAcceptDrops(false);
         ReleaseDownloads();
-        m_favorites.reset();
-        m_history.reset();
-        m_domainKernel.reset();
-        m_pageLog.reset();
-        TDb::Instance().Close();
+        m_stores.Close();
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));
     }

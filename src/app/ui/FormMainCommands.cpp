@@ -1,9 +1,12 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "browser/Zoom.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
+#include "history/HistoryRecorder.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
 #include "common/Process.h"
@@ -13,7 +16,7 @@
 
 void TFormMain::NewTab()
 {
-    m_tabs->OpenInNewTab(m_homeAddress, 0);
+    m_tabs->OpenInNewTab(m_homeAddress);
 }
 
 void TFormMain::NewWindow()
@@ -25,7 +28,7 @@ void TFormMain::NewWindow()
 
 void TFormMain::CloseActiveTab()
 {
-    QCoreApplication::postEvent(this, new MessageEvent(WM_CLOSE_TAB, m_tabs->Pages()->ActivePageIndex()));
+    m_tabs->PostClose(m_tabs->Pages()->ActivePageIndex());
 }
 
 namespace {
@@ -101,5 +104,13 @@ void TFormMain::GoHome()
     if (view && view->Url().toLower() == QLatin1String("about:blank"))
         view->Navigation().Load(m_homeAddress);
     else
-        m_tabs->OpenInNewTab(m_homeAddress, 0);
+        m_tabs->OpenInNewTab(m_homeAddress);
+}
+
+void TFormMain::ReopenClosedTab()
+{
+    if (m_closing || !m_stores.HistoryRecorder())
+        return;
+    if (const std::optional<QString> address = m_stores.HistoryRecorder()->NextClosed())
+        m_tabs->OpenInNewTab(*address);
 }

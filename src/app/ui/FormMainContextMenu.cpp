@@ -50,7 +50,7 @@ QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& dat
         add(QStringLiteral("复制图片地址"), 17, [image] { QApplication::clipboard()->setText(image.toString()); });
         add(QStringLiteral("在新标签中打开图片"), 18, [this, image] {
             if (!m_closing)
-                m_tabs->OpenInNewTab(image.toString(), TabKindChromium);
+                m_tabs->OpenInNewTab(image.toString());
         });
     }
     if (data.isLink) {

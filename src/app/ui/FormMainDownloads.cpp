@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/ui/FinishSound.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
@@ -59,27 +61,19 @@ void TFormMain::ConnectDownloads()
     connect(m_tabs, &TTabManager::ViewGone, this, &TFormMain::ForgetDownloadsOf);
 }
 
-void TFormMain::CreateDownloadQueue()
-{
-    m_downloadQueue = std::make_unique<TDownloadQueue>(TDb::Instance(), this);
-    // A browser that was killed never set its running rows back to paused; no row may claim
-    // to be running before this run starts it.
-    m_downloadQueue->ResetActive();
-}
-
 void TFormMain::ShowDownloadManagerWindow()
 {
-    if (m_closing || !m_downloadQueue)
+    if (m_closing || !m_stores.Downloads())
         return;
-    ShowDownloadManager(m_downloadManager, *m_downloadQueue, *m_config, CertificationLookup(), this);
+    ShowDownloadManager(m_downloadManager, *m_stores.Downloads(), *m_stores.Config(), CertificationLookup(), this);
 }
 
 void TFormMain::OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes,
                                     int sourceId, bool userAction)
 {
-    if (m_closing || !m_downloadQueue)
+    if (m_closing || !m_stores.Downloads())
         return;
-    if (m_downloadQueue->DownloadExists(address)) {
+    if (m_stores.Downloads()->DownloadExists(address)) {
         ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
         return;
     }
@@ -114,16 +108,16 @@ void TFormMain::NewDownload(const TDownloadInfo& request)
         return;
     m_newDownloadOpen = true;
     const QPointer<TFormMain> alive(this);
-    while (!m_waitingDownloads.empty() && !m_closing && m_downloadQueue) {
+    while (!m_waitingDownloads.empty() && !m_closing && m_stores.Downloads()) {
         const TDownloadInfo next = m_waitingDownloads.front();
         m_waitingDownloads.erase(m_waitingDownloads.begin());
         m_openDownload = next.Url;
         // A request that waited may have been accepted meanwhile; starting it again would
         // move its transfer to another file.
-        if (m_downloadQueue->DownloadExists(next.Url))
+        if (m_stores.Downloads()->DownloadExists(next.Url))
             ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
         else
-            RunNewDownloadFlow(this, *m_downloadQueue, *m_config, next, m_downloadManager);
+            RunNewDownloadFlow(this, *m_stores.Downloads(), *m_stores.Config(), next, m_downloadManager);
         // The window may have gone while the dialog was open.
         if (!alive)
             return;
@@ -156,8 +150,8 @@ void TFormMain::ForgetDownloadsOf(int sourceId)
 
 void TFormMain::DownloadFinished()
 {
-    if (m_config && m_config->PlaySoundOnFinish && m_finishSound)
-        m_finishSound->Play(AppDir + QStringLiteral("res/finished.wav"));
+    if (m_stores.Config() && m_stores.Config()->PlaySoundOnFinish && m_finishSound)
+        m_finishSound->Play(m_stores.Paths().appDir + QStringLiteral("res/finished.wav"));
 }
 
 void TFormMain::ReleaseDownloads()
@@ -166,5 +160,5 @@ void TFormMain::ReleaseDownloads()
     // The manager empties the queue's callbacks when it goes, so it goes first. The queue
     // stops its workers and sets their rows back to paused.
     delete m_downloadManager.data();
-    m_downloadQueue.reset();
+    m_stores.SetDownloadNoticeTarget(nullptr);
 }

@@ -55,7 +55,7 @@ void TFormMain::OnViewAttached(TabView* view)
     });
     connect(view->ViewSourceAction(), &QAction::triggered, this, [this, view] {
         if (!m_closing)
-            m_tabs->OpenInNewTab(QStringLiteral("view-source:") + view->Url(), TabKindChromium);
+            m_tabs->OpenInNewTab(QStringLiteral("view-source:") + view->Url());
     });
     // The engine waits for the answer: fill the authenticator now or leave it empty, which
     // cancels this request; the prompt follows through WM_AUTH_REQUIRED.
@@ -174,7 +174,7 @@ bool TFormMain::OnScriptDialog(TabView* view, int kind, const QString& message)
     if (TBrowserTab* tab = m_tabs->TabOfView(view)) {
         const int index = m_tabs->PageIndexOf(tab);
         if (index > 0)
-            QCoreApplication::postEvent(this, new MessageEvent(WM_CLOSE_TAB, index));
+            m_tabs->PostClose(index);
     }
     return accepted;
 }

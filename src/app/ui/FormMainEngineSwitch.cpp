@@ -16,6 +16,6 @@ void TFormMain::OnEngineSwitched(TBrowserTab* tab)
     if (m_closing || tab != m_tabs->CurrentTab())
         return;
     UpdateEngineIcon();
-    UpdateIeOnlyCaptions(tab->kind == TabKindIe);
+    UpdateIeOnlyCaptions(tab->Engine() == EngineKind::Ie);
     UpdateZoomLabels();
 }

@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
 #include "browser/ui/BrowserTab.h"
@@ -19,14 +21,14 @@
 void TFormMain::BuildFavoritesBar()
 {
     TMainMenu* menu = m_frame->MainMenu;
-    m_favoritesBar = new TFavoritesBar(*m_favorites, ParseBuiltInFavorites(BuiltInFavoritesJson()), menu->NFavorite, m_frame);
+    m_favoritesBar = new TFavoritesBar(*m_stores.Favorites(), ParseBuiltInFavorites(BuiltInFavoritesJson()), menu->NFavorite, m_frame);
     m_frame->SetFavoritesBar(m_favoritesBar);
     m_favoritesBar->SetActiveTabProbe([this] {
         TActiveTabState state;
         const TBrowserTab* tab = m_tabs->CurrentTab();
         if (!tab)
             return state;
-        state.kind = tab->kind;
+        state.optionsPage = tab->IsOptions();
         if (const TabView* view = tab->View()) {
             state.hasBrowser = true;
             state.address = view->Url();
@@ -64,7 +66,7 @@ void TFormMain::OpenFavorite(const QString& address, bool inNewTab)
     TBrowserTab* tab = m_tabs->CurrentTab();
     TabView* view = tab ? tab->View() : nullptr;
     if (inNewTab || !view)
-        m_tabs->OpenInNewTab(address, 0);
+        m_tabs->OpenInNewTab(address);
     else
         view->Navigation().Load(address);
 }

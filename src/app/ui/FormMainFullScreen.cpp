@@ -63,7 +63,7 @@ void TFormMain::ReturnFullScreenView()
         if (entry.second.get() != tab)
             continue;
         if (QWidget* view = tab->ShownWidget()) {
-            tab->tabSheet->Layout()->insertWidget(0, view);
+            tab->Page()->Layout()->insertWidget(0, view);
             view->show();
             view->setFocus();
         }

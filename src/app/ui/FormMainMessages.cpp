@@ -27,18 +27,9 @@ bool TFormMain::HandleMessage(QEvent* event)
     case WM_STARTUP_CONTINUE:
         StartupContinue();
         break;
-    case WM_CLOSE_TAB:
-        m_tabs->RequestClose(static_cast<int>(message->WParam()));
-        break;
-    case WM_POPUP_CREATED:
-        m_tabs->PopupCreated(static_cast<PayloadEvent<TPopupInfo>*>(event)->TakePayload());
-        break;
-    case WM_IE_POPUP_CREATED:
-        m_tabs->IePopupCreated(static_cast<int>(message->WParam()));
-        break;
     case WM_OPEN_IN_NEW_TAB:
         if (QString* address = static_cast<PayloadEvent<QString>*>(event)->Payload())
-            m_tabs->OpenInNewTab(*address, static_cast<int>(message->LParam() & 0xFF));
+            m_tabs->OpenInNewTab(*address, EngineFromStored(static_cast<int>(message->LParam() & 0xFF)));
         break;
     case WM_SERVICE_CONFIG:
         if (QString* json = static_cast<PayloadEvent<QString>*>(event)->Payload())

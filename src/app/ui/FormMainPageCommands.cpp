@@ -114,7 +114,7 @@ void TFormMain::SavePage()
         if (!current)
             return;
         const QString path = self->AskSaveFileName(QStringLiteral("SaveDialogDownload"),
-                                                   current->tabSheet->Caption + QStringLiteral(".html"),
+                                                   current->Page()->Caption + QStringLiteral(".html"),
                                                    QStringLiteral("html网页 (*.htm *.html)"), QStringLiteral("html"));
         if (path.isEmpty() || !self)
             return;
@@ -132,7 +132,7 @@ void TFormMain::SavePageAsImage()
     TabView* view = tab ? tab->View() : nullptr;
     if (!view || m_closing)
         return;
-    const QString path = AskSaveFileName(QStringLiteral("SaveDialog"), tab->tabSheet->Caption,
+    const QString path = AskSaveFileName(QStringLiteral("SaveDialog"), tab->Caption(),
                                          QStringLiteral("*.jpg (*.jpg *.jpeg)"), QStringLiteral("jpg"));
     if (path.isEmpty())
         return;
@@ -154,7 +154,7 @@ void TFormMain::ToggleDevTools()
     TBrowserTab* tab = m_tabs->CurrentTab();
     if (!tab || m_closing)
         return;
-    if (tab->devToolsOpen)
+    if (tab->DevToolsOpen())
         m_tabs->CloseDevTools(tab);
     else
         m_tabs->OpenDevTools(tab);
@@ -173,7 +173,7 @@ void TFormMain::FindInPage()
         return;
     if (!m_findWindow)
         m_findWindow = new TFormFindWebPage(this, this);
-    QWidget* sheet = tab->tabSheet;
+    QWidget* sheet = tab->Page();
     QWidget* view = tab->View()->Widget();
     m_findWindow->adjustSize();
     const QPoint sheetLeft = sheet->mapToGlobal(QPoint(0, 0));

@@ -83,9 +83,9 @@ void TFormMain::BitmapButtonSearchClick()
         return;
     const QString text = m_frame->EditSearch->text().trimmed();
     if (!m_searchKeyword.isEmpty() && text == m_searchKeyword) {
-        m_tabs->OpenInNewTab(m_keywordAddress, TabKindChromium);
+        m_tabs->OpenInNewTab(m_keywordAddress);
         return;
     }
     const auto engine = static_cast<TSearchEngine>(m_searchEngine);
-    m_tabs->OpenInNewTab(BuildSearchUrl(engine, SearchHost(m_searchEngine), text), TabKindChromium);
+    m_tabs->OpenInNewTab(BuildSearchUrl(engine, SearchHost(m_searchEngine), text));
 }

@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
 #include "browser/ui/BrowserTab.h"
@@ -116,8 +118,11 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         windowHandle()->startSystemMove();
         return false;
     }
-    if (m_config->DisableHotKeys)
-        return false;
+    if (m_stores.Config()->DisableHotKeys) {
+        // The Chromium page would zoom on its own, past the zoom label: with shortcuts off,
+        // Ctrl+wheel zooms nothing.
+        return type == QEvent::Wheel && (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier);
+    }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
         return HandleShortcutKey(watched, static_cast<QKeyEvent*>(event));
     return HandleShortcutMouse(watched, event);
@@ -183,7 +188,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
             break;
         case Qt::Key_T:
             if (shift)
-                m_tabs->ReopenClosed();
+                ReopenClosedTab();
             else
                 NewTab();
             break;
@@ -201,7 +206,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
             GoForward();
             break;
         case Qt::Key_Home:
-            m_tabs->OpenInNewTab(m_config->HomePage, 0);
+            m_tabs->OpenInNewTab(m_stores.Config()->HomePage);
             break;
         case Qt::Key_D:
             m_frame->EditUrl->setFocus();
@@ -218,7 +223,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
                && !qobject_cast<QLineEdit*>(watched)) {
         // The arrows of a text box are its own (the suggestion list above all).
         QWidget* view = tab->View()->Widget();
-        if (tab->kind == TabKindIe)
+        if (tab->Engine() == EngineKind::Ie)
             view->setFocus();
         else if (!IsInside(watched, view))
             tab->View()->Source().RunScript(QStringLiteral("window.scrollBy(0, %1)").arg(key == Qt::Key_Up ? -40 : 40));
@@ -240,7 +245,7 @@ bool TFormMain::HandleShortcutMouse(QObject* watched, QEvent* event)
             return true;
         }
         TBrowserTab* tab = m_tabs->CurrentTab();
-        if (tab && tab->kind == TabKindIe && tab->View())
+        if (tab && tab->Engine() == EngineKind::Ie && tab->View())
             tab->View()->Widget()->setFocus();
         return false;
     }

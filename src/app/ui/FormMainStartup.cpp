@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/BrowserStores.h"
+
 #include "app/BuiltIns.h"
 #include "app/StartAddress.h"
 #include "app/ui/BossKey.h"
@@ -21,6 +23,7 @@
 #include "download/DownloadFolder.h"
 #include "favorites/Favorites.h"
 #include "history/History.h"
+#include "history/HistoryRecorder.h"
 #include "history/PageLog.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
@@ -38,34 +41,15 @@
 #include <QToolButton>
 #include <QTextDocument>
 
-namespace {
-
-// What the user must know when their data cannot be read or kept; empty when all is well.
-QString DataFileProblem(const TDb& db, const QString& path)
-{
-    static const QStringList tables { QStringLiteral("qb_config"), QStringLiteral("qb_fav"), QStringLiteral("qb_history"),
-                                      QStringLiteral("qb_page_log"), QStringLiteral("qb_download"),
-                                      QStringLiteral("qb_domain_kernel") };
-    if (!db.IsOpen() || !db.HasTables(tables))
-        return QStringLiteral("无法读取浏览器的数据文件：\n%1\n\n收藏、历史记录、下载任务和设置都不会被读取或保存。").arg(path);
-    if (db.IsReadOnly())
-        return QStringLiteral("浏览器的数据文件不能写入：\n%1\n\n本次的收藏、历史记录、下载任务和设置的更改都不会被保存。").arg(path);
-    return QString();
-}
-
-} // namespace
 
 void TFormMain::FormCreate()
 {
-    if (UserDataDir.isEmpty())
-        UserDataDir = GetLocalAppDataDir() + QStringLiteral("QuorvaneBrowser/");
-    if (TempDir.isEmpty())
-        TempDir = GetTempDir();
-
     m_closing = false;
     m_firstShowPending = true;
-    m_config = std::make_unique<TConfig>(TDb::Instance());
-    m_tabs = new TTabManager(m_frame->PageControl1, this, *m_config, m_closing);
+    m_tabs = new TTabManager(m_frame->PageControl1, *m_stores.Config(), m_stores.Paths().userDataDir);
+    m_tabs->SetConfirm([this](const QString& question) {
+        return !m_closing && ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION, this) == IDYES;
+    });
     ConnectFrame();
     ConnectBrowsing();
 
@@ -83,9 +67,6 @@ void TFormMain::FormCreate()
     bsSkinListBoxHistory->raise();
     PanelConfirm->raise();
 
-    MakeUserDataDir();
-    QDir().mkpath(AppDir + QStringLiteral("dat"));
-
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
     move(qAbs(screen.width() - width()) / 2, qAbs(screen.height() - height()) / 2);
 
@@ -95,14 +76,6 @@ void TFormMain::FormCreate()
     m_frame->LabelTitle->setText(caption);
 
     m_tabs->CreateInitialPages();
-    m_pageLog = std::make_unique<TPageLog>(TDb::Instance());
-
-    const QString dataFile = AppDir + QStringLiteral("dat/data.dat");
-    if (!TDb::Instance().Open(dataFile))
-        WriteLog(QStringLiteral("The database could not be opened: ") + dataFile);
-    m_dataProblem = DataFileProblem(TDb::Instance(), dataFile);
-    ComputeDownloadDir();
-    m_config->Load();
     QCoreApplication::postEvent(this, new MessageEvent(WM_STARTUP_CONTINUE));
     QCoreApplication::sendPostedEvents(this, EventType(WM_STARTUP_CONTINUE));
     m_homeAddress = HomePageUrl();
@@ -119,25 +92,29 @@ void TFormMain::FormCreate()
 void TFormMain::StartupContinue()
 {
     m_tabs->StartFirstSparePage();
-    TDb& db = TDb::Instance();
-    m_domainKernel = std::make_unique<TDomainKernel>(db);
-    m_history = std::make_unique<THistory>(db);
-    m_favorites = std::make_unique<TFavorites>(db);
-    CreateDownloadQueue();
-    m_tabs->SetStores(m_domainKernel.get(), m_history.get());
+    m_stores.SetDownloadNoticeTarget(this);
+    m_tabs->SetEngineRules(m_stores.EngineRules());
+    connect(m_tabs, &TTabManager::Visited, this, [this](const QString& title, const QString& address) {
+        if (m_stores.HistoryRecorder())
+            m_stores.HistoryRecorder()->Visited(title, address);
+    });
+    connect(m_tabs, &TTabManager::TabClosed, this, [this](const QString& caption, const QString& address) {
+        if (m_stores.HistoryRecorder())
+            m_stores.HistoryRecorder()->TabClosed(caption, address);
+    });
 
     UpdateEngineIcon();
     m_tabs->UpdateTabWidths();
     BuildFavoritesBar();
 
     if (m_commandLineAddress)
-        m_tabs->OpenInNewTab(StartAddressFromArgument(*m_commandLineAddress), 0);
-    else if (m_config->StartupMode == 0 && m_pageLog->Count() > 0)
+        m_tabs->OpenInNewTab(StartAddressFromArgument(*m_commandLineAddress));
+    else if (m_stores.Config()->StartupMode == 0 && m_stores.PageLog()->Count() > 0)
         PanelConfirm->show();
 
     RegisterBossKey();
     SetIeEmulation(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    if (m_config->DefaultBrowserCheck && GetDefaultBrowserProgId() != QLatin1String(ProductId))
+    if (m_stores.Config()->DefaultBrowserCheck && GetDefaultBrowserProgId() != QLatin1String(ProductId))
         SetAsDefaultBrowser(QCoreApplication::applicationFilePath());
 }
 
@@ -155,30 +132,30 @@ void TFormMain::ApplyServiceConfig(const QString& json)
     m_keywordAddress = config.value(QStringLiteral("6")).toString();
     if (!m_searchKeyword.isEmpty() && !m_frame->EditSearch->hasFocus())
         m_frame->EditSearch->setText(m_searchKeyword);
-    if (m_domainKernel)
-        m_domainKernel->AddBuiltInIeDomains(BuiltInIeDomains());
+    if (m_stores.EngineRules())
+        m_stores.EngineRules()->AddBuiltInIeDomains(BuiltInIeDomains());
     OpenStartPages();
 }
 
 void TFormMain::OpenStartPages()
 {
-    if (m_config->HomePage.trimmed().isEmpty()) {
+    if (m_stores.Config()->HomePage.trimmed().isEmpty()) {
         if (!m_commandLineAddress)
-            m_tabs->OpenInNewTab(m_homeAddress, 0);
+            m_tabs->OpenInNewTab(m_homeAddress);
         return;
     }
-    m_tabs->OpenInNewTab(m_config->HomePage, 0);
+    m_tabs->OpenInNewTab(m_stores.Config()->HomePage);
 }
 
 void TFormMain::RestoreLastPages()
 {
-    const TPageList pages = m_pageLog->ListUrls();
+    const TPageList pages = m_stores.PageLog()->ListUrls();
     for (int i = 0; i < pages.size() && !m_closing; ++i) {
         TBrowserTab* tab = m_tabs->CurrentTab();
-        if (i == 0 && tab && tab->chromium && tab->kind == TabKindChromium)
-            tab->chromium->Navigation().Load(pages[i].url);
+        if (i == 0 && tab && tab->View())
+            tab->View()->Navigation().Load(pages[i].url);
         else
-            m_tabs->OpenInNewTab(pages[i].url, 0);
+            m_tabs->OpenInNewTab(pages[i].url);
         // The tabs appear one after another.
         QCoreApplication::processEvents();
     }
@@ -189,15 +166,15 @@ void TFormMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_firstShowPending)
         return;
-    ApplySkin(m_config->SkinIndex, false);
+    ApplySkin(m_stores.Config()->SkinIndex, false);
     if (x() < 0 || y() < 0)
         move(qMax(0, x()), qMax(0, y()));
     m_firstShowPending = false;
     // Told once, after the window is there; the file itself is left exactly as it is.
-    if (!m_dataProblem.isEmpty()) {
-        QTimer::singleShot(0, this, [this] {
+    if (!m_stores.DataProblem().isEmpty()) {
+        QTimer::singleShot(0, this, [this, problem = m_stores.DataProblem()] {
             if (!m_closing)
-                ShowMessageBox(m_dataProblem, MB_ICONWARNING, this);
+                ShowMessageBox(problem, MB_ICONWARNING, this);
         });
     }
     SetMaximisedButtons(true);

@@ -3,18 +3,17 @@
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabStrip.h"
 #include "common/Log.h"
-#include "common/Messages.h"
-#include "history/ClosedTabs.h"
-#include "history/History.h"
 
-#include <QCoreApplication>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <exception>
 
 void TTabManager::PostClose(int pageIndex)
 {
-    QCoreApplication::postEvent(m_window, new MessageEvent(WM_CLOSE_TAB, pageIndex));
+    // A close asked for while the engine is still handling an event of the page runs once
+    // that event is done.
+    QTimer::singleShot(0, this, [this, pageIndex] { RequestClose(pageIndex); });
 }
 
 void TTabManager::RequestClose(int pageIndex)
@@ -29,7 +28,7 @@ void TTabManager::RequestClose(int pageIndex)
         TTabInfo& info = (*m_info)[static_cast<size_t>(pageIndex)];
         if (info.optionsMarker == 1) {
             if (TBrowserTab* tab = TabOfPage(page))
-                delete tab->options.data();
+                delete tab->Options();
         }
         info = TTabInfo();
     }
@@ -61,10 +60,11 @@ void TTabManager::OnTimerCloseTab1()
         return;
     try {
         TBrowserTab* tab = TabOfPage(m_closeQueue.first());
-        if (tab && tab->kind == TabKindChromium && tab->chromium) {
-            if (tab->chromium->DevTools().IsOpen())
-                tab->chromium->DevTools().Close();
-            m_closingBrowserId = tab->chromium->BrowserId();
+        TabView* view = tab ? tab->View() : nullptr;
+        if (view) {
+            if (view->DevTools().IsOpen())
+                view->DevTools().Close();
+            m_closingBrowserId = view->BrowserId();
         }
         if (tab && tab->popup) {
             bool destroyed = false;
@@ -77,13 +77,13 @@ void TTabManager::OnTimerCloseTab1()
                     }
                 }
             }
-            if (!destroyed && tab->chromium && tab->chromium->IsPopup())
+            if (!destroyed && view && view->IsPopup())
                 tab->closing = true;
-        } else if (tab && tab->kind == TabKindChromium && tab->chromium && OtherTabHasBrowserId(tab, tab->browserId)) {
+        } else if (view && OtherTabHasBrowserId(tab, tab->browserId)) {
             // Its pop-ups are still open: keep the opener alive on the parking page.
-            tab->chromium->Widget()->hide();
-            m_pages->Page(0)->Layout()->addWidget(tab->chromium->Widget());
-            m_parked.push_back(std::move(tab->chromium));
+            view->Widget()->hide();
+            m_pages->Page(0)->Layout()->addWidget(view->Widget());
+            m_parked.push_back(tab->TakeView(tab->Engine()));
         }
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));
@@ -129,16 +129,7 @@ void TTabManager::OnTimerCloseTab2()
         m_pages->SetActivePageIndex(index - 1);
     m_closeQueue.removeFirst();
 
-    if (m_history) {
-        THistoryInfo visit;
-        // Stored columns take no NULL: an unknown text is an empty one.
-        visit.site_name = caption.isNull() ? QStringLiteral("") : caption;
-        visit.site_url = address.isNull() ? QStringLiteral("") : address;
-        visit.isclose = true;
-        m_history->AddVisit(visit);
-    }
-    if (m_closedTabs)
-        m_closedTabs->Refresh(address.isNull() ? QStringLiteral("") : address);
+    Q_EMIT TabClosed(caption, address);
     OnPageChange();
     if (!m_closeQueue.isEmpty())
         m_timerCloseTab1.start();
@@ -165,30 +156,13 @@ void TTabManager::ShiftTabInfos(int removedIndex)
         (*m_info)[static_cast<size_t>(count - 1)] = TTabInfo();
 }
 
-void TTabManager::ReopenClosed()
-{
-    if (m_closing || !m_closedTabs)
-        return;
-    if (const std::optional<QString> address = m_closedTabs->Next())
-        OpenInNewTab(*address, TabKindChromium);
-}
-
 void TTabManager::ReleaseAll()
 {
-    // The stores are still there: what waits for its turn is written now.
-    for (auto& entry : m_tabs)
-        FlushQueuedVisit(*entry.second);
-    m_visitTimer.stop();
-    m_timerCloseTab1.stop();
-    m_timerCloseTab2.stop();
-    m_timerRefreshTab.stop();
-    m_closeQueue.clear();
+    BeginShutdown();
     m_loading.clear();
     // Views go before their pages: each view owns its widget.
-    for (auto& entry : m_tabs) {
-        entry.second->chromium.reset();
-        entry.second->ie.reset();
-    }
+    for (auto& entry : m_tabs)
+        entry.second->ReleaseViews();
     m_tabs.clear();
     m_pendingPopups.clear();
     m_parked.clear();

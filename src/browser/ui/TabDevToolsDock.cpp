@@ -15,17 +15,18 @@ const char* const kHeightMemory = "heightMemory";
 
 bool TTabManager::OpenDevTools(TBrowserTab* tab)
 {
-    if (m_closing || !tab || tab->kind != TabKindChromium || !tab->chromium || !tab->chromium->DevTools().Supported())
+    TabView* view = tab ? tab->View() : nullptr;
+    if (m_closing || !view || !view->DevTools().Supported())
         return false;
-    if (tab->devToolsOpen)
+    if (tab->DevToolsOpen())
         return true;
-    TTabSheet* page = tab->tabSheet;
+    TTabSheet* page = tab->Page();
     auto* splitter = new QSplitter(Qt::Vertical, page);
     splitter->setObjectName(QStringLiteral("Splitter1"));
     splitter->setHandleWidth(kSplitterHeight);
     splitter->setChildrenCollapsible(false);
     splitter->setProperty(kHeightMemory, kToolsHeight);
-    QWidget* tools = tab->chromium->DevTools().Open(splitter);
+    QWidget* tools = view->DevTools().Open(splitter);
     if (!tools) {
         delete splitter;
         return false;
@@ -36,7 +37,7 @@ bool TTabManager::OpenDevTools(TBrowserTab* tab)
     splitter->show();
     tab->splitter = splitter;
     tab->devToolsView = tools;
-    tab->devToolsOpen = true;
+    tab->devToolsHost = view;
     connect(splitter, &QSplitter::splitterMoved, this, [this, tab, splitter] {
         const QList<int> sizes = splitter->sizes();
         if (sizes.size() == 2)
@@ -49,16 +50,15 @@ bool TTabManager::OpenDevTools(TBrowserTab* tab)
 
 void TTabManager::CloseDevTools(TBrowserTab* tab)
 {
-    if (!tab || !tab->devToolsOpen)
+    if (!tab || !tab->DevToolsOpen())
         return;
-    tab->devToolsOpen = false;
-    if (tab->chromium) {
-        tab->chromium->DevTools().Close();
-        QWidget* view = tab->chromium->Widget();
-        if (view && tab->splitter && view->parentWidget() == tab->splitter) {
-            tab->tabSheet->Layout()->insertWidget(0, view);
-            view->show();
-        }
+    TabView* host = tab->devToolsHost;
+    tab->devToolsHost = nullptr;
+    host->DevTools().Close();
+    QWidget* view = host->Widget();
+    if (view && tab->splitter && view->parentWidget() == tab->splitter) {
+        tab->Page()->Layout()->insertWidget(0, view);
+        view->show();
     }
     delete tab->splitter.data();
     tab->devToolsView = nullptr;
@@ -67,16 +67,16 @@ void TTabManager::CloseDevTools(TBrowserTab* tab)
 
 void TTabManager::DockDevTools(TBrowserTab* tab)
 {
-    if (!tab->devToolsOpen || !tab->splitter || !tab->chromium)
+    if (!tab->DevToolsOpen() || !tab->splitter)
         return;
     QSplitter* splitter = tab->splitter;
     // The view is away in the full-screen panel: it comes back here first.
-    QWidget* view = tab->chromium->Widget();
-    if (view && view->parentWidget() == tab->tabSheet)
+    QWidget* view = tab->devToolsHost->Widget();
+    if (view && view->parentWidget() == tab->Page())
         splitter->insertWidget(0, view);
     if (splitter->count() != 2)
         return;
-    const int available = tab->tabSheet->height() - kSplitterHeight;
+    const int available = tab->Page()->height() - kSplitterHeight;
     const int tools = qBound(0, splitter->property(kHeightMemory).toInt(), qMax(0, available));
     splitter->setSizes({ qMax(0, available - tools), tools });
 }

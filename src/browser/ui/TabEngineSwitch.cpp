@@ -34,49 +34,37 @@ void Retire(TabView* view)
 
 bool TTabManager::SwitchEngine(TBrowserTab* tab, const QString& target)
 {
-    if (m_closing || !tab || tab->kind == TabKindOptions || !tab->tabSheet)
+    if (m_closing || !tab || tab->IsOptions() || !tab->Page())
         return false;
-    TTabSheet* page = tab->tabSheet;
-    QString address;
-    if (tab->kind == TabKindIe) {
-        TabView* ie = tab->ie.get();
-        address = BlankIfEmpty(target.isEmpty() && ie ? ie->Url() : target);
-        if (!tab->chromium) {
-            tab->chromium = CreateView(EngineKind::Chromium, page, {});
-            if (!tab->chromium)
-                return false;
-            tab->secondEngineMissing = false;
-            tab->browserId = tab->chromium->BrowserId();
-            tab->chromium->Widget()->raise();
-            tab->chromium->Navigation().Load(address);
-        } else {
-            Reveal(*tab->chromium, address);
-        }
-        tab->kind = TabKindChromium;
-        tab->viewWindow = tab->chromium->Widget();
-        RememberEngine(address, TabKindChromium);
-        Retire(ie);
+    TTabSheet* page = tab->Page();
+    TabView* current = tab->View();
+    const EngineKind from = tab->Engine();
+    const EngineKind to = OtherEngine(from);
+    // A pop-up of the first engine without its view yet has nothing to switch.
+    if (!current && from == EngineKind::Chromium)
+        return false;
+    const QString address = BlankIfEmpty(target.isEmpty() && current ? current->Url() : target);
+    if (TabView* kept = tab->ViewOf(to)) {
+        tab->ShowEngine(to);
+        Reveal(*kept, address);
     } else {
-        TabView* chromium = tab->chromium.get();
-        if (!chromium)
+        TabView* made = tab->SetView(to, CreateView(to, page, {}));
+        if (!made) {
+            tab->ShowEngine(from);
             return false;
-        address = BlankIfEmpty(target.isEmpty() ? chromium->Url() : target);
-        if (!tab->ie) {
-            tab->ie = CreateView(EngineKind::Ie, page, {});
-            if (!tab->ie)
-                return false;
-            tab->secondEngineMissing = false;
-            tab->ie->Widget()->raise();
-            tab->ie->Navigation().Load(address);
-        } else {
-            Reveal(*tab->ie, address);
         }
-        tab->kind = TabKindIe;
-        tab->viewWindow = tab->ie->Widget();
-        RememberEngine(address, TabKindIe);
-        CloseDevTools(tab);
-        Retire(chromium);
+        tab->secondEngineMissing = false;
+        if (to == EngineKind::Chromium)
+            tab->browserId = made->BrowserId();
+        made->Widget()->raise();
+        made->Navigation().Load(address);
     }
+    tab->viewWindow = tab->View()->Widget();
+    RememberEngine(address, to);
+    if (tab->devToolsHost == current)
+        CloseDevTools(tab);
+    Retire(current);
+
     TabView* shown = tab->View();
     tab->loaded = !shown->IsLoading();
     if (page == m_pages->ActivePage()) {

@@ -3,15 +3,12 @@
 #include "browser/DomainKernel.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabStrip.h"
-#include "common/Messages.h"
 #include "common/Paths.h"
 #include "common/Text.h"
-#include "common/ui/MessageBox.h"
-#include "history/History.h"
 #include "storage/Config.h"
 
-#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -73,12 +70,12 @@ void TTabManager::OnUrlChanged(TabView* view, const QString& address)
     // current) to IE.
     if (m_kernel && view->Engine() == EngineKind::Chromium) {
         const TKernelInfo rule = m_kernel->LookupRule(address);
-        if (!rule.domain.isEmpty() && rule.kernel == TabKindIe && SwitchEngine(tab, address))
+        if (!rule.domain.isEmpty() && rule.kernel == EngineKind::Ie && SwitchEngine(tab, address))
             return;
     }
-    if (tab->tabSheet == m_pages->ActivePage())
+    if (tab->Page() == m_pages->ActivePage())
         Q_EMIT ShowAddress(address);
-    const int index = m_pages->IndexOf(tab->tabSheet);
+    const int index = m_pages->IndexOf(tab->Page());
     if (index > 0 && index < kTabInfoCount)
         (*m_info)[static_cast<size_t>(index)].address = address;
 }
@@ -90,7 +87,7 @@ void TTabManager::OnTitleChanged(TabView* view, const QString& title)
     TBrowserTab* tab = TabOfView(view);
     if (!tab || tab->View() != view)
         return;
-    TTabSheet* page = tab->tabSheet;
+    TTabSheet* page = tab->Page();
     const QString trimmed = title.trimmed();
     if (!trimmed.isEmpty() && trimmed.toLower() != QLatin1String("about:blank")) {
         page->Caption = title;
@@ -101,13 +98,13 @@ void TTabManager::OnTitleChanged(TabView* view, const QString& title)
         Q_EMIT ActiveTitleChanged(TTabStrip::ShownCaption(page->Caption));
         Q_EMIT ShowAddress(address);
     }
-    tab->iconFile = UserDataDir + FaviconFileName(address);
+    tab->iconFile = m_iconFolder + FaviconFileName(address);
     // Until a page has its own title the engine reports its address, or nothing, as the
     // title; the day's history row keeps the first title it gets, so such a stand-in is
     // written only when the load ends without a title of the page's own.
-    tab->visitPending = m_history && !address.isEmpty() && (trimmed.isEmpty() || IsAddressTitle(title, address));
+    tab->visitPending = !address.isEmpty() && (trimmed.isEmpty() || IsAddressTitle(title, address));
     tab->pendingVisitTitle = title;
-    if (m_history && !address.isEmpty() && !tab->visitPending)
+    if (!address.isEmpty() && !tab->visitPending)
         RecordVisit(*tab, title, address);
 }
 
@@ -168,13 +165,7 @@ void TTabManager::OnVisitTimer()
 
 void TTabManager::WriteVisit(const QString& title, const QString& address)
 {
-    if (!m_history)
-        return;
-    THistoryInfo visit;
-    // Stored columns take no NULL: an unknown text is an empty one.
-    visit.site_name = title.isNull() ? QStringLiteral("") : title;
-    visit.site_url = address;
-    m_history->AddVisit(visit);
+    Q_EMIT Visited(title, address);
 }
 
 void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
@@ -184,10 +175,10 @@ void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
     TBrowserTab* tab = TabOfView(view);
     if (!tab || tab->View() != view)
         return;
-    const int index = m_pages->IndexOf(tab->tabSheet);
+    const int index = m_pages->IndexOf(tab->Page());
     if (index > 0 && index < kTabInfoCount && !address.isEmpty())
         (*m_info)[static_cast<size_t>(index)].address = address;
-    if (tab->visitPending && m_history && !address.isEmpty())
+    if (tab->visitPending && !address.isEmpty())
         RecordVisit(*tab, tab->pendingVisitTitle, address);
     tab->visitPending = false;
     Q_EMIT PageLoadFinished(tab, ok);
@@ -202,18 +193,19 @@ void TTabManager::OnCloseRequested(TabView* view)
         return;
     if (view->Engine() == EngineKind::Ie) {
         const QString question = QStringLiteral("您查看的网页正在试图关闭窗口。\n\n是否关闭此窗口?");
-        if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES || m_closing)
+        QPointer<TabView> asking(view);
+        if (!m_confirm || !m_confirm(question) || m_closing || !asking)
             return;
         // The tab may have gone while the question was open.
         tab = TabOfView(view);
         if (!tab)
             return;
-        const int index = m_pages->IndexOf(tab->tabSheet);
+        const int index = m_pages->IndexOf(tab->Page());
         if (index > 0)
             PostClose(index);
         return;
     }
-    const int index = m_pages->IndexOf(tab->tabSheet);
+    const int index = m_pages->IndexOf(tab->Page());
     if (index > 0)
         RequestClose(index);
 }
@@ -236,7 +228,7 @@ void TTabManager::SetTabLoading(TBrowserTab* tab, bool loaded)
 {
     if (m_closing || !tab)
         return;
-    TTabSheet* page = tab->tabSheet;
+    TTabSheet* page = tab->Page();
     if (page == m_pages->ActivePage())
         Q_EMIT ActiveLoadingChanged(loaded);
     tab->loaded = loaded;
@@ -296,15 +288,14 @@ TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& requ
         TTabInfo& info = (*m_info)[static_cast<size_t>(index)];
         info = TTabInfo();
         info.pageIndex = index;
-        auto tab = std::make_unique<TBrowserTab>();
-        tab->tabSheet = page;
-        tab->kind = TabKindIe;
+        auto tab = std::make_unique<TBrowserTab>(page);
         tab->viewWindow = raw->Widget();
-        tab->ie = std::move(view);
+        tab->SetView(engine, std::move(view));
         TBrowserTab* record = tab.get();
         m_tabs[page->Tag] = std::move(tab);
         MakeTabVisible(page, record, !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier));
-        QCoreApplication::postEvent(m_window, new MessageEvent(WM_IE_POPUP_CREATED, page->Tag));
+        // Laid out once the engine has finished setting the pop-up up.
+        QTimer::singleShot(0, this, [this, pageId = page->Tag] { IePopupCreated(pageId); });
         NewSparePage();
         return raw;
     }
@@ -317,7 +308,10 @@ TabView* TTabManager::OnPopupRequested(TabView* opener, const PopupRequest& requ
     info->targetAddress = raw->Url();
     info->window = raw->Widget();
     info->openerId = request.openerId;
-    QCoreApplication::postEvent(m_window, new PayloadEvent<TPopupInfo>(WM_POPUP_CREATED, std::move(info)));
+    // The engine finishes setting the pop-up up before its tab is made.
+    QTimer::singleShot(0, this, [this, info = std::shared_ptr<TPopupInfo>(std::move(info))]() mutable {
+        PopupCreated(std::make_unique<TPopupInfo>(std::move(*info)));
+    });
     m_lastStatusText.clear();
     return raw;
 }
@@ -357,14 +351,13 @@ void TTabManager::PopupCreated(std::unique_ptr<TPopupInfo> info)
     tabInfo.pageIndex = index;
     tabInfo.address = address;
 
-    auto tab = std::make_unique<TBrowserTab>();
-    tab->tabSheet = page;
-    tab->kind = TabKindChromium;
+    auto tab = std::make_unique<TBrowserTab>(page);
     tab->popup = true;
     tab->browserId = info->openerId;
     tab->viewWindow = info->window;
     tab->loaded = !view->IsLoading();
-    tab->chromium = std::move(view);
+    const EngineKind engine = view->Engine();
+    tab->SetView(engine, std::move(view));
     TBrowserTab* record = tab.get();
     m_tabs[page->Tag] = std::move(tab);
     const bool activate = !(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
@@ -374,13 +367,12 @@ void TTabManager::PopupCreated(std::unique_ptr<TPopupInfo> info)
         Q_EMIT PopupTabShown(record);
 }
 
-TBrowserTab* TTabManager::IePopupCreated(int pageId)
+void TTabManager::IePopupCreated(int pageId)
 {
     const auto it = m_tabs.find(pageId);
     if (m_closing || it == m_tabs.end())
-        return nullptr;
+        return;
     LayoutTab(it->second.get());
-    if (it->second->tabSheet == m_pages->ActivePage())
+    if (it->second->Page() == m_pages->ActivePage())
         Q_EMIT PopupTabShown(it->second.get());
-    return it->second.get();
 }

@@ -5,7 +5,6 @@
 #include "browser/ui/TabStrip.h"
 #include "common/Log.h"
 #include "common/Messages.h"
-#include "history/ClosedTabs.h"
 #include "storage/Config.h"
 
 #include <QCoreApplication>
@@ -26,12 +25,11 @@ bool CtrlHeld()
 
 } // namespace
 
-TTabManager::TTabManager(TPageControl* pages, QObject* window, TConfig& config, const bool& closing)
+TTabManager::TTabManager(TPageControl* pages, TConfig& config, QString iconFolder)
     : QObject(pages)
     , m_pages(pages)
-    , m_window(window)
     , m_config(config)
-    , m_closing(closing)
+    , m_iconFolder(std::move(iconFolder))
     , m_info(std::make_unique<TTabInfoTable>())
 {
     m_timerCloseTab1.setObjectName(QStringLiteral("TimerCloseTab1"));
@@ -50,7 +48,7 @@ TTabManager::TTabManager(TPageControl* pages, QObject* window, TConfig& config, 
     m_clock.start();
 
     TTabStrip* strip = m_pages->Strip();
-    strip->SetTabs(this);
+    strip->SetLooks([this](int pageIndex) { return LookOf(pageIndex); });
     connect(m_pages, &TPageControl::Change, this, &TTabManager::OnPageChange);
     connect(strip, &TTabStrip::TabPressed, m_pages, &TPageControl::SetActivePageIndex);
     connect(strip, &TTabStrip::CloseRequested, this, &TTabManager::PostClose);
@@ -62,11 +60,31 @@ TTabManager::~TTabManager()
     ReleaseAll();
 }
 
-void TTabManager::SetStores(TDomainKernel* kernel, THistory* history)
+void TTabManager::BeginShutdown()
 {
-    m_kernel = kernel;
-    m_history = history;
-    m_closedTabs = history ? std::make_unique<TClosedTabs>(*history) : nullptr;
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_pages->Strip()->Freeze();
+    // The stores are still there: what waits for its turn is written now.
+    for (auto& entry : m_tabs)
+        FlushQueuedVisit(*entry.second);
+    m_visitTimer.stop();
+    m_timerCloseTab1.stop();
+    m_timerCloseTab2.stop();
+    m_timerRefreshTab.stop();
+    m_closeQueue.clear();
+}
+
+TTabLook TTabManager::LookOf(int pageIndex) const
+{
+    TTabLook look;
+    if (const TBrowserTab* tab = TabAt(pageIndex)) {
+        look.loading = !tab->loaded;
+        look.options = tab->IsOptions();
+        look.iconFile = tab->iconFile;
+    }
+    return look;
 }
 
 void TTabManager::CreateInitialPages()
@@ -96,7 +114,7 @@ TBrowserTab* TTabManager::TabOfPage(const TTabSheet* page) const
     if (!page)
         return nullptr;
     const auto it = m_tabs.find(page->Tag);
-    if (it == m_tabs.end() || it->second->tabSheet != page)
+    if (it == m_tabs.end() || it->second->Page() != page)
         return nullptr;
     return it->second.get();
 }
@@ -116,7 +134,7 @@ TBrowserTab* TTabManager::TabOfView(const TabView* view) const
     if (!view)
         return nullptr;
     for (const auto& entry : m_tabs) {
-        if (entry.second->chromium.get() == view || entry.second->ie.get() == view)
+        if (entry.second->Holds(view))
             return entry.second.get();
     }
     return nullptr;
@@ -124,7 +142,7 @@ TBrowserTab* TTabManager::TabOfView(const TabView* view) const
 
 int TTabManager::PageIndexOf(const TBrowserTab* tab) const
 {
-    return tab ? m_pages->IndexOf(tab->tabSheet) : -1;
+    return tab ? m_pages->IndexOf(tab->Page()) : -1;
 }
 
 TTabSheet* TTabManager::SparePage() const
@@ -170,13 +188,13 @@ void TTabManager::MakeTabVisible(TTabSheet* page, TBrowserTab* tab, bool activat
     Q_UNUSED(tab);
 }
 
-void TTabManager::RememberEngine(const QString& address, int engine)
+void TTabManager::RememberEngine(const QString& address, EngineKind engine)
 {
     if (m_kernel)
         m_kernel->RememberEngine(address, engine);
 }
 
-TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine, bool background)
+TBrowserTab* TTabManager::OpenInNewTab(const QString& address, EngineKind engine, bool background)
 {
     if (m_closing)
         return nullptr;
@@ -188,12 +206,11 @@ TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine, bool 
     QString url = address.trimmed();
     if (url.isEmpty())
         url = QStringLiteral("about:blank");
-    if (engine == TabKindChromium && m_kernel) {
+    if (engine == EngineKind::Chromium && m_kernel) {
         const TKernelInfo rule = m_kernel->LookupRule(url);
         if (!rule.domain.isEmpty())
             engine = rule.kernel;
     }
-    engine = engine == TabKindIe ? TabKindIe : TabKindChromium;
 
     TTabSheet* page = SparePage();
     const int index = m_pages->IndexOf(page);
@@ -202,18 +219,14 @@ TBrowserTab* TTabManager::OpenInNewTab(const QString& address, int engine, bool 
     info = TTabInfo();
     info.pageIndex = index;
 
-    auto tab = std::make_unique<TBrowserTab>();
-    tab->tabSheet = page;
-    tab->kind = static_cast<quint8>(engine);
-    std::unique_ptr<TabView>& slot = engine == TabKindIe ? tab->ie : tab->chromium;
-    slot = CreateView(engine == TabKindIe ? EngineKind::Ie : EngineKind::Chromium, page, {});
-    if (!slot) {
+    auto tab = std::make_unique<TBrowserTab>(page);
+    TabView* view = tab->SetView(engine, CreateView(engine, page, {}));
+    if (!view) {
         WriteLog(QStringLiteral("The engine gave no view for a new tab"));
         return nullptr;
     }
-    tab->browserId = slot->BrowserId();
-    tab->viewWindow = slot->Widget();
-    TabView* view = slot.get();
+    tab->browserId = view->BrowserId();
+    tab->viewWindow = view->Widget();
     TBrowserTab* raw = tab.get();
     m_tabs[page->Tag] = std::move(tab);
     view->Navigation().Load(url);
@@ -238,36 +251,36 @@ void TTabManager::NavigateCurrent(const QString& address)
     TBrowserTab* tab = CurrentTab();
     if (!tab)
         return;
-    if (tab->kind == TabKindOptions) {
-        OpenInNewTab(address, TabKindChromium);
+    if (tab->IsOptions()) {
+        OpenInNewTab(address);
         return;
     }
     if (m_kernel) {
         const TKernelInfo rule = m_kernel->LookupRule(address);
-        if (!rule.domain.isEmpty() && rule.kernel != tab->kind && SwitchEngine(tab, address)) {
-            RememberEngine(address, tab->kind);
+        if (!rule.domain.isEmpty() && rule.kernel != tab->Engine() && SwitchEngine(tab, address)) {
+            RememberEngine(address, tab->Engine());
             return;
         }
     }
     if (TabView* view = tab->View()) {
         view->Navigation().Load(address);
-        RememberEngine(address, tab->kind);
+        RememberEngine(address, tab->Engine());
     }
 }
 
-void TTabManager::OpenOptionsPage()
+TBrowserTab* TTabManager::OpenOptionsPage()
 {
     if (m_closing)
-        return;
+        return nullptr;
     for (int i = 1; i < m_pages->PageCount() - 1 && i < kTabInfoCount; ++i) {
         if ((*m_info)[static_cast<size_t>(i)].optionsMarker == 1) {
             m_pages->SetActivePageIndex(i);
             Q_EMIT CurrentTabChanged();
-            return;
+            return TabAt(i);
         }
     }
     if (m_pages->PageCount() >= kTabInfoCount)
-        return;
+        return nullptr;
     TTabSheet* page = SparePage();
     const int index = m_pages->IndexOf(page);
     page->Caption = QStringLiteral("选项设置");
@@ -277,23 +290,21 @@ void TTabManager::OpenOptionsPage()
     info.pageIndex = index;
     info.address = QStringLiteral("about:config");
 
-    auto tab = std::make_unique<TBrowserTab>();
-    tab->tabSheet = page;
-    tab->kind = TabKindOptions;
+    auto tab = std::make_unique<TBrowserTab>(page);
     tab->loaded = true;
-    // The options window docks here once it exists; until then the page stays empty.
+    // The window puts the options window in here.
     auto* options = new QWidget(page);
     options->setObjectName(QStringLiteral("FormOption"));
     options->setAutoFillBackground(true);
     page->Layout()->addWidget(options);
-    tab->options = options;
+    tab->ShowOptions(options);
     TBrowserTab* raw = tab.get();
     m_tabs[page->Tag] = std::move(tab);
     page->TabVisible = true;
     UpdateTabWidths();
     m_pages->SetActivePageIndex(index);
     NewSparePage();
-    Q_UNUSED(raw);
+    return raw;
 }
 
 void TTabManager::ActivateNeighbour(int delta)
@@ -329,8 +340,8 @@ void TTabManager::LayoutTab(TBrowserTab* tab)
         return;
     tab->needsLayout = false;
     DockDevTools(tab);
-    if (tab->tabSheet && tab->tabSheet->layout())
-        tab->tabSheet->layout()->activate();
+    if (tab->Page() && tab->Page()->layout())
+        tab->Page()->layout()->activate();
 }
 
 void TTabManager::MarkAllForLayout()
@@ -347,7 +358,7 @@ void TTabManager::OnPageChange()
     TBrowserTab* tab = CurrentTab();
     if (tab && tab->needsLayout)
         LayoutTab(tab);
-    if (tab && tab->kind != TabKindOptions) {
+    if (tab && !tab->IsOptions()) {
         if (QWidget* widget = tab->ShownWidget())
             widget->setFocus();
     }

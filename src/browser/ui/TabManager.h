@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/ui/BrowserTab.h"
+#include "browser/ui/TabStrip.h"
 
 #include <QList>
 #include <QObject>
@@ -9,19 +10,18 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
-class TClosedTabs;
 class TConfig;
 class TDomainKernel;
-class THistory;
 class TPageControl;
 class TTabSheet;
 
-// Posted with WM_POPUP_CREATED: the pop-up's first address, the widget of its view and the
-// opener's browser identifier.
+// A pop-up view made by the engine, waiting for its tab: the pop-up's first address, the
+// widget of its view and the opener's browser identifier.
 struct TPopupInfo {
     QString targetAddress;
     QPointer<QWidget> window;
@@ -30,23 +30,31 @@ struct TPopupInfo {
 
 // The tab model of the main window: the pages of PageControl1, the tab list keyed by page
 // identifier, the tab-strip table, the close queue and the loading list. It creates the
-// engines' views, turns pop-ups into tabs and closes tabs in two timed steps. The window
-// shows what it reports through its signals.
+// engines' views, turns pop-ups into tabs and closes tabs in two timed steps. It knows
+// nothing of the window: it reports through its signals and asks the user through the
+// handler it is given.
 class TTabManager : public QObject {
     Q_OBJECT
 public:
-    TTabManager(TPageControl* pages, QObject* window, TConfig& config, const bool& closing);
+    // Answers a yes/no question about a page; false when no one can answer.
+    using Confirm = std::function<bool(const QString& question)>;
+
+    // iconFolder: where the site icons are kept, ending with "/".
+    TTabManager(TPageControl* pages, TConfig& config, QString iconFolder);
     ~TTabManager() override;
 
-    // The stores of the second start-up phase.
-    void SetStores(TDomainKernel* kernel, THistory* history);
+    // The engine rules of the second start-up phase.
+    void SetEngineRules(TDomainKernel* kernel) { m_kernel = kernel; }
+    void SetConfirm(Confirm confirm) { m_confirm = std::move(confirm); }
+    // The window is closing: nothing starts any more, timers and pending work are dropped.
+    void BeginShutdown();
     // Page 0 and the first spare page, whose identifier is set by StartFirstSparePage.
     void CreateInitialPages();
     void StartFirstSparePage();
 
     bool IsClosing() const { return m_closing; }
     TPageControl* Pages() const { return m_pages; }
-    TTabInfoTable& TabInfos() { return *m_info; }
+    const TTabInfoTable& TabInfos() const { return *m_info; }
     int PageCounter() const { return m_pageCounter; }
     int VisibleTabCount() const;
     // True while queued closes wait for their timers.
@@ -62,27 +70,24 @@ public:
     const std::map<int, std::unique_ptr<TBrowserTab>>& Tabs() const { return m_tabs; }
     QString LastStatusText() const { return m_lastStatusText; }
 
-    // Opens the address in the spare page with engine 0 (Chromium) or 1 (IE); a rule for
-    // the address's host decides when Chromium is asked for. Ctrl held keeps the current
-    // tab active, and so does background. nullptr when the window cannot hold another page.
-    TBrowserTab* OpenInNewTab(const QString& address, int engine, bool background = false);
+    // Opens the address in the spare page with the engine; a rule for the address's host
+    // decides when Chromium is asked for. Ctrl held keeps the current tab active, and so
+    // does background. nullptr when the window cannot hold another page.
+    TBrowserTab* OpenInNewTab(const QString& address, EngineKind engine = EngineKind::Chromium, bool background = false);
     void NavigateCurrent(const QString& address);
     // Shows the tab's page in the other engine, keeping its place and address (target,
     // when given, instead) and reusing a view the tab made before. False for the options
     // page or a tab without a view.
     bool SwitchEngine(TBrowserTab* tab, const QString& target = QString());
-    // The Chromium engine's developer tools docked under the page (240 pixels at first).
+    // The view's developer tools docked under the page (240 pixels at first), where the
+    // engine has them.
     bool OpenDevTools(TBrowserTab* tab);
     void CloseDevTools(TBrowserTab* tab);
-    void OpenOptionsPage();
-    // WM_CLOSE_TAB.
+    // The options page's tab; its widget, empty at first, is the window's to fill.
+    TBrowserTab* OpenOptionsPage();
+    // Closes the tab of that page once what is being handled now is done.
+    void PostClose(int pageIndex);
     void RequestClose(int pageIndex);
-    // WM_POPUP_CREATED.
-    void PopupCreated(std::unique_ptr<TPopupInfo> info);
-    // WM_IE_POPUP_CREATED: the tab of that page identifier, or nullptr.
-    TBrowserTab* IePopupCreated(int pageId);
-    // Ctrl+Shift+T.
-    void ReopenClosed();
     // Ctrl+Tab (+1) and Ctrl+Shift+Tab (-1), wrapping.
     void ActivateNeighbour(int delta);
     // Ctrl+1 .. Ctrl+9: the n-th tab when n is less than the page count - 1.
@@ -112,6 +117,10 @@ Q_SIGNALS:
     void ActiveLoadingChanged(bool loaded);
     // Closing the last tab closes the window.
     void LastTabClosed();
+    // A page was visited: the title it showed and its address, at most once a second per tab.
+    void Visited(const QString& title, const QString& address);
+    // A tab closed, with the caption and address it had.
+    void TabClosed(const QString& caption, const QString& address);
     void PageLoadFinished(TBrowserTab* tab, bool ok);
     // A pop-up tab became current (full screen hands the panel over).
     void PopupTabShown(TBrowserTab* tab);
@@ -130,6 +139,8 @@ Q_SIGNALS:
 private:
     TTabSheet* NewSparePage();
     std::unique_ptr<TabView> CreateView(EngineKind engine, TTabSheet* page, const TabViewOptions& options);
+    void PopupCreated(std::unique_ptr<TPopupInfo> info);
+    void IePopupCreated(int pageId);
     void AttachView(TabView* view);
     void MakeTabVisible(TTabSheet* page, TBrowserTab* tab, bool activate);
     TTabSheet* SparePage() const;
@@ -150,26 +161,25 @@ private:
     void OnVisitTimer();
     void OnCloseRequested(TabView* view);
     void DockDevTools(TBrowserTab* tab);
-    void RememberEngine(const QString& address, int engine);
+    void RememberEngine(const QString& address, EngineKind engine);
     void RemovePage(int index);
     void ShiftTabInfos(int removedIndex);
     bool OtherTabHasBrowserId(const TBrowserTab* tab, int browserId) const;
-    void PostClose(int pageIndex);
+    TTabLook LookOf(int pageIndex) const;
 
     TPageControl* m_pages;
-    QObject* m_window;
     TConfig& m_config;
-    const bool& m_closing;
+    const QString m_iconFolder;
+    bool m_closing = false;
     TDomainKernel* m_kernel = nullptr;
-    THistory* m_history = nullptr;
-    std::unique_ptr<TClosedTabs> m_closedTabs;
+    Confirm m_confirm;
 
     std::map<int, std::unique_ptr<TBrowserTab>> m_tabs;
     std::unique_ptr<TTabInfoTable> m_info;
     int m_pageCounter = 1;
     QList<QPointer<TTabSheet>> m_closeQueue;
     QList<QPointer<TTabSheet>> m_loading;
-    // Pop-up pages whose view exists and whose tab is made by WM_POPUP_CREATED.
+    // Pop-up pages whose view exists and whose tab is made once the engine has set it up.
     std::map<TTabSheet*, std::unique_ptr<TabView>> m_pendingPopups;
     // Opener views kept on page 0 while their pop-ups live.
     std::vector<std::unique_ptr<TabView>> m_parked;

@@ -1,9 +1,7 @@
 #include "browser/ui/TabStrip.h"
 
-#include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabIcons.h"
-#include "browser/ui/TabManager.h"
 
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -97,7 +95,7 @@ int TTabStrip::TabIndexAt(const QPoint& pos) const
 
 void TTabStrip::paintEvent(QPaintEvent*)
 {
-    if (m_tabs && m_tabs->IsClosing())
+    if (m_frozen)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -115,10 +113,9 @@ void TTabStrip::paintEvent(QPaintEvent*)
 void TTabStrip::PaintTab(QPainter& painter, int index)
 {
     TTabSheet* page = m_pages->Page(index);
-    if (!page || !page->TabVisible || !m_tabs || index >= kTabInfoCount)
+    if (!page || !page->TabVisible)
         return;
-    TTabInfo& info = m_tabs->TabInfos()[static_cast<size_t>(index)];
-    const TBrowserTab* tab = m_tabs->TabAt(index);
+    const TTabLook look = m_looks ? m_looks(index) : TTabLook();
     const bool active = index == m_pages->ActivePageIndex();
     const int left = (index - 1) * m_tabWidth;
 
@@ -144,12 +141,12 @@ void TTabStrip::PaintTab(QPainter& painter, int index)
     }
 
     QPixmap icon;
-    if (tab && !tab->loaded)
+    if (look.loading)
         icon = LoadingIcon(m_loadingFrame);
-    else if (tab && tab->kind == TabKindOptions)
+    else if (look.options)
         icon = OptionsIcon();
-    else if (tab)
-        icon = LoadTabIconFile(tab->iconFile);
+    else if (!look.iconFile.isEmpty())
+        icon = LoadTabIconFile(look.iconFile);
     if (icon.isNull())
         icon = PngImage(QStringLiteral("FavIcon"));
     painter.drawPixmap(5, 7, 16, 16, icon);
@@ -162,29 +159,26 @@ void TTabStrip::PaintTab(QPainter& painter, int index)
     painter.drawText(QPoint(25, y + metrics.ascent()), FittedCaption(page->Caption, metrics, m_tabWidth));
 
     const int glyphX = m_tabWidth - 19;
-    info.closeRect = QRect(left + glyphX, y, 12, 12);
-    info.tabRect = QRect(left, 0, m_tabWidth, kTabHeight);
-    const bool hover = info.closeRect.contains(m_lastPointer);
-    info.glyphNotHovered = hover ? 0 : 1;
+    const bool hover = CloseRect(index).contains(m_lastPointer);
     painter.drawPixmap(glyphX, y + 2, PngImage(hover ? QStringLiteral("TabCloseMove") : QStringLiteral("TabCloseNormal")));
     painter.restore();
 }
 
+QRect TTabStrip::CloseRect(int index) const
+{
+    const QFontMetrics metrics(font());
+    const int y = (kTabHeight - metrics.height()) / 2 + 2;
+    return QRect((index - 1) * m_tabWidth + m_tabWidth - 19, y, 12, 12);
+}
+
 void TTabStrip::UpdateHover()
 {
-    if (!m_tabs)
-        return;
-    bool changed = false;
-    for (int i = 1; i <= m_pages->PageCount() - 2 && i < kTabInfoCount; ++i) {
-        TTabInfo& info = m_tabs->TabInfos()[static_cast<size_t>(i)];
-        const quint8 notHovered = info.closeRect.contains(m_lastPointer) ? 0 : 1;
-        if (notHovered != info.glyphNotHovered) {
-            info.glyphNotHovered = notHovered;
-            changed = true;
-        }
-    }
-    if (changed)
+    const int index = TabIndexAt(m_lastPointer);
+    const int hovered = index > 0 && CloseRect(index).contains(m_lastPointer) ? index : -1;
+    if (hovered != m_hoveredClose) {
+        m_hoveredClose = hovered;
         update();
+    }
 }
 
 void TTabStrip::mouseMoveEvent(QMouseEvent* event)
@@ -198,10 +192,10 @@ void TTabStrip::mouseMoveEvent(QMouseEvent* event)
     if (tip != toolTip())
         setToolTip(tip);
 
-    if (!(event->buttons() & Qt::LeftButton) || m_dragStarted || !m_tabs)
+    if (!(event->buttons() & Qt::LeftButton) || m_dragStarted)
         return;
     const int active = m_pages->ActivePageIndex();
-    if (active < 1 || active >= kTabInfoCount || m_tabs->TabInfos()[static_cast<size_t>(active)].closeRect.contains(event->pos()))
+    if (active < 1 || CloseRect(active).contains(event->pos()))
         return;
     if ((event->pos() - m_lastPressPos).manhattanLength() < 6 || TabIndexAt(m_lastPressPos) < 1)
         return;
@@ -234,12 +228,9 @@ void TTabStrip::mousePressEvent(QMouseEvent* event)
 
 void TTabStrip::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_tabs)
-        return;
     if (event->button() == Qt::LeftButton) {
         const int active = m_pages->ActivePageIndex();
-        if (active >= 1 && active < kTabInfoCount && m_tabs->TabInfos()[static_cast<size_t>(active)].closeRect.contains(event->pos())
-            && !m_dragStarted)
+        if (active >= 1 && CloseRect(active).contains(event->pos()) && !m_dragStarted)
             Q_EMIT CloseRequested(active);
     } else if (event->button() == Qt::MiddleButton) {
         const int index = TabIndexAt(event->pos());

@@ -5,9 +5,17 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 class QToolButton;
 class TPageControl;
-class TTabManager;
+
+// What the strip draws for the tab of one page.
+struct TTabLook {
+    bool loading = false;
+    bool options = false;
+    QString iconFile;
+};
 
 // The owner-drawn strip of PageControl1. Page i (1 .. n - 2) is drawn at x = (i - 1) * tab
 // width; the new-tab button sits right of the last tab.
@@ -22,7 +30,10 @@ public:
 
     explicit TTabStrip(TPageControl* pages);
 
-    void SetTabs(TTabManager* tabs) { m_tabs = tabs; }
+    // Where the strip learns how each tab looks; a page without a look is drawn plain.
+    void SetLooks(std::function<TTabLook(int pageIndex)> looks) { m_looks = std::move(looks); }
+    // The window is going: nothing is drawn any more.
+    void Freeze() { m_frozen = true; }
     int TabWidth() const { return m_tabWidth; }
     // The width rule and the new-tab button's place for the current page count.
     void RecalcWidths();
@@ -58,9 +69,14 @@ protected:
 private:
     void UpdateHover();
     void PaintTab(QPainter& painter, int index);
+    // The close glyph of the tab of that page, in strip coordinates.
+    QRect CloseRect(int index) const;
 
     TPageControl* m_pages;
-    TTabManager* m_tabs = nullptr;
+    std::function<TTabLook(int)> m_looks;
+    bool m_frozen = false;
+    // The page whose close glyph is under the pointer, or -1.
+    int m_hoveredClose = -1;
     QWidget* m_panelAdd;
     QToolButton* m_newTab;
     int m_tabWidth = kTabWidth;

@@ -6,6 +6,8 @@
 // source, find results, snapshots, script results) comes back through a callback; an
 // engine that has it at once simply calls back at once.
 
+#include "browser/EngineKind.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
@@ -22,8 +24,6 @@ class QImage;
 class QMenu;
 class QWidget;
 
-// The engine numbers stored in tab records and in qb_domain_kernel.
-enum class EngineKind : quint8 { Chromium = 0, Ie = 1 };
 
 // What was under the pointer when a page asked for its context menu.
 struct ContextMenuData {

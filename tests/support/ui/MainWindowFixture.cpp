@@ -134,6 +134,7 @@ void MainWindowFixture::PrepareAppDir(const QString& serviceRoot)
 void MainWindowFixture::TearDown()
 {
     delete m_form.data();
+    m_stores.clear();
     EXPECT_TRUE(WaitFor([] { return TTabManager::LiveViewCount() == 0; }));
     EXPECT_EQ(Answers().Unmet().toStdString(), "");
 }
@@ -148,9 +149,17 @@ void MainWindowFixture::Setting(int key, const QString& value)
 
 TFormMain* MainWindowFixture::Start(std::optional<QString> argument, int expectedTabs)
 {
-    m_form = new TFormMain(std::move(argument));
+    NewForm(std::move(argument));
     m_form->show();
     EXPECT_TRUE(WaitFor([&] { return Tabs().VisibleTabCount() == expectedTabs && AllLoaded(); }));
+    return m_form;
+}
+
+TFormMain* MainWindowFixture::NewForm(std::optional<QString> argument)
+{
+    // An earlier window of the test may still be there: its stores stay until the test ends.
+    m_stores.push_back(std::make_unique<TBrowserStores>(TDb::Instance(), TAppPaths { AppDir, UserDataDir }));
+    m_form = new TFormMain(*m_stores.back(), std::move(argument));
     return m_form;
 }
 
@@ -198,7 +207,7 @@ bool MainWindowFixture::AllLoaded() const
     return true;
 }
 
-TBrowserTab* MainWindowFixture::Open(const QString& addressOrPath, int engine)
+TBrowserTab* MainWindowFixture::Open(const QString& addressOrPath, EngineKind engine)
 {
     const QString address = addressOrPath.startsWith('/') ? Server().Url(addressOrPath) : addressOrPath;
     TBrowserTab* tab = Tabs().OpenInNewTab(address, engine);
@@ -208,7 +217,7 @@ TBrowserTab* MainWindowFixture::Open(const QString& addressOrPath, int engine)
 
 void MainWindowFixture::Close(int index)
 {
-    QCoreApplication::postEvent(m_form, new MessageEvent(WM_CLOSE_TAB, index));
+    Tabs().PostClose(index);
 }
 
 void MainWindowFixture::Key(Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget* target)

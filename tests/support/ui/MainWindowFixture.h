@@ -10,6 +10,7 @@
 //   /opener            a page that opens /page/popup when it loads;
 // and the routes the suite adds.
 
+#include "app/BrowserStores.h"
 #include "app/ui/FormMain.h"
 #include "app/ui/FrameBrowser2.h"
 #include "browser/ui/BrowserTab.h"
@@ -35,6 +36,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+
+#include <ostream>
+#include <vector>
+
+// Test messages name the engine by its stored number.
+inline void PrintTo(EngineKind engine, std::ostream* out) { *out << StoredEngine(engine); }
+inline std::ostream& operator<<(std::ostream& out, EngineKind engine) { return out << StoredEngine(engine); }
 
 class TabView;
 
@@ -70,6 +78,8 @@ protected:
     void Setting(int key, const QString& value);
     // The window shown, with expectedTabs tabs all loaded.
     TFormMain* Start(std::optional<QString> argument = std::nullopt, int expectedTabs = 1);
+    // A main window over freshly opened stores of the test's program folder, not yet shown.
+    TFormMain* NewForm(std::optional<QString> argument = std::nullopt);
     // Closes the window as the user does and waits until it and its views are gone.
     void Stop();
 
@@ -80,7 +90,7 @@ protected:
     QStringList Captions() const;
     bool AllLoaded() const;
     // A new tab with the address (a path starting with "/" is on the suite's site), loaded.
-    TBrowserTab* Open(const QString& addressOrPath, int engine = 0);
+    TBrowserTab* Open(const QString& addressOrPath, EngineKind engine = EngineKind::Chromium);
     // Asks the window to close the tab at that index, as a click on its close glyph does.
     void Close(int index);
 
@@ -101,4 +111,5 @@ protected:
     std::unique_ptr<ScopedEnv> m_updateRoot;
     std::unique_ptr<ScopedEnv> m_configHome;
     QPointer<TFormMain> m_form;
+    std::vector<std::unique_ptr<TBrowserStores>> m_stores;
 };
