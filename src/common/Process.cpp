@@ -4,11 +4,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
 
 #include <csignal>
 #include <climits>
@@ -92,24 +93,41 @@ bool RunAndWait(const QString& program, const QStringList& arguments, const QStr
     if (!process.waitForStarted(-1))
         return false;
     QCoreApplication* app = QCoreApplication::instance();
-    const bool mainThread = app && QThread::currentThread() == app->thread();
-    while (!process.waitForFinished(100)) {
-        if (process.state() == QProcess::NotRunning)
-            break;
-        if (mainThread)
-            QCoreApplication::processEvents();
+    if (!app || QThread::currentThread() != app->thread()) {
+        process.waitForFinished(-1);
+        return true;
     }
+    // The window goes on handling events until the program's end is reported.
+    QEventLoop loop;
+    QObject::connect(&process, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &loop,
+        &QEventLoop::quit);
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    // A quit of the application ends every loop of the thread at once and keeps new ones from
+    // starting: the rest of the wait still handles events.
+    while (process.state() != QProcess::NotRunning)
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
     return true;
 }
 
 void DelayWithMessages(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
+    if (milliseconds <= 0)
+        return;
+    if (!QCoreApplication::instance()) {
+        QThread::msleep(static_cast<unsigned long>(milliseconds));
+        return;
     }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(milliseconds);
+    loop.exec();
+    // As in RunAndWait: a quit of the application must not cut the wait short.
+    while (timer.isActive())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool StartNewBrowserWindow(const QString& address)

@@ -21,6 +21,7 @@ const TRuntimeLibrary RuntimeLibraries[] = {
     { "libQt5WebKitWidgets.so.5", "libqt5webkit5" },
     { "libQt5Multimedia.so.5", "libqt5multimedia5" },
     { "libQt5X11Extras.so.5", "libqt5x11extras5" },
+    { "libQt5Svg.so.5", "libqt5svg5" },
     { "libsqlite3.so.0", "libsqlite3-0" },
     { "libcurl.so.4", "libcurl4" },
     { "libgumbo.so.1", "libgumbo1" },

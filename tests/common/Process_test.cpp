@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -112,6 +113,19 @@ TEST_F(ProcessTest, RunAndWaitRunsInTheGivenOrProgramFolder)
 TEST_F(ProcessTest, RunAndWaitOfAMissingProgramIsFalse)
 {
     EXPECT_FALSE(RunAndWait(m_dir.path() + "/missing"));
+}
+
+TEST_F(ProcessTest, RunAndWaitHandlesEventsUntilTheProgramEnds)
+{
+    const QString sleep = QStandardPaths::findExecutable("sleep");
+    ASSERT_FALSE(sleep.isEmpty());
+    bool fired = false;
+    QTimer::singleShot(20, QCoreApplication::instance(), [&] { fired = true; });
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(RunAndWait(sleep, { "0.3" }));
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_TRUE(fired);
 }
 
 TEST_F(ProcessTest, DelayWithMessagesHandlesEvents)

@@ -4,7 +4,7 @@
 #include <QVector>
 
 // The download list's picture strip: twelve file-type icons, the two certification badges
-// and the five row buttons, drawn once at their fixed sizes.
+// and the five row buttons, rendered once at their fixed sizes.
 class TDownloadPictures {
 public:
     enum Index {

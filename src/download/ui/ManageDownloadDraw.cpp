@@ -76,7 +76,9 @@ void TFormDownload::StringGrid1DrawCell(QPainter& painter, const QRect& cell, in
     painter.setFont(StringGrid1->font());
     const QFontMetrics metrics = painter.fontMetrics();
     const int textHeight = metrics.height();
-    const int deleteHeight = m_pictures->Picture(TDownloadPictures::Delete).height();
+    // Pictures are rendered for the screen's pixel density: lay them out by their logical size.
+    const QPixmap& deletePicture = m_pictures->Picture(TDownloadPictures::Delete);
+    const int deleteHeight = qRound(deletePicture.height() / deletePicture.devicePixelRatio());
 
     for (QVector<QRect>* list : { &m_openFileRects, &m_openFolderRects, &m_toggleRects, &m_deleteRects }) {
         if (list->size() <= row)
@@ -123,11 +125,11 @@ void TFormDownload::StringGrid1DrawCell(QPainter& painter, const QRect& cell, in
         const int y = T + (H - textHeight) / 2;
         const QPixmap& file = m_pictures->Picture(TDownloadPictures::File);
         painter.drawPixmap(470, y, file);
-        DrawTextAt(painter, 470 + file.width() + 2, y + 2, QStringLiteral("打开"));
+        DrawTextAt(painter, 470 + qRound(file.width() / file.devicePixelRatio()) + 2, y + 2, QStringLiteral("打开"));
         m_openFileRects[row] = QRect(QPoint(470, y), QPoint(509, y + 19));
         const QPixmap& folder = m_pictures->Picture(TDownloadPictures::Path);
         painter.drawPixmap(520, y, folder);
-        DrawTextAt(painter, 520 + folder.width() + 2, y + 1, QStringLiteral("文件夹"));
+        DrawTextAt(painter, 520 + qRound(folder.width() / folder.devicePixelRatio()) + 2, y + 1, QStringLiteral("文件夹"));
         m_openFolderRects[row] = QRect(QPoint(520, y), QPoint(579, y + 19));
         m_toggleRects[row] = QRect();
     }
