@@ -39,7 +39,7 @@ const char* const kFocusedElementScript =
     "while(e&&(c=e.contentDocument)&&c.activeElement)e=c.activeElement;"
     "return e;})()";
 
-// The engine's labels are its own and in English: each entry is relabelled when shown.
+// The engine's own labels are not the program's: each entry is relabelled when shown.
 struct EngineEntry {
     EngineCommand command;
     const char* label;
