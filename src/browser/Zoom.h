@@ -1,8 +1,9 @@
 #pragma once
 
-// A tab's zoom step, the same for both engines: 0 is normal, zoom in adds 1 without limit,
-// zoom out takes 1 away down to ZoomStepFloor. The engine applies a raw change of one step
-// per command (TabZoom::StepBy); the labels follow the step, not the engine's factor.
+// A tab's zoom step, the same for both engines: 0 is normal, zoom in adds 1, zoom out takes
+// 1 away down to ZoomStepFloor. The engine applies a raw change of one step per command
+// (TabZoom::StepBy) and refuses one beyond its largest zoom, which then is not counted
+// either; the labels follow the step, not the engine's factor.
 
 #include <QString>
 

@@ -44,8 +44,8 @@ void Zoom(TBrowserTab* tab, ZoomCommand command)
         return;
     if (command == ZoomCommand::Reset)
         view->Zoom().Reset();
-    else
-        view->Zoom().StepBy(tab->zoomStep - before);
+    else if (!view->Zoom().StepBy(tab->zoomStep - before))
+        tab->zoomStep = before; // the engine's limit: the labels stay with the page
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& data)
 {
-    QMenu* menu = view->CreateStandardContextMenu(this);
+    QMenu* menu = view->CreateStandardContextMenu(this, data);
     menu->setObjectName(QStringLiteral("PageContextMenu"));
     QPointer<TabView> target(view);
     const auto add = [menu](const QString& caption, int id, auto&& action) {
@@ -27,18 +27,22 @@ QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& dat
         if (target)
             target->Navigation().Reload();
     });
-    add(QStringLiteral("全选"), 11, [target] {
-        if (target)
-            target->Source().SelectAll();
-    });
-    add(QStringLiteral("剪切"), 14, [target] {
-        if (target)
-            target->Source().Cut();
-    });
-    add(QStringLiteral("复制"), 15, [target] {
-        if (target)
-            target->Source().Copy();
-    });
+    // Where the engine's own entry is in the menu already, it is not repeated.
+    if (!TabView::ShowsEngineEntry(data, EngineCommand::SelectAll))
+        add(QStringLiteral("全选"), 11, [target] {
+            if (target)
+                target->Source().SelectAll();
+        });
+    if (!TabView::ShowsEngineEntry(data, EngineCommand::Cut))
+        add(QStringLiteral("剪切"), 14, [target] {
+            if (target)
+                target->Source().Cut();
+        });
+    if (!TabView::ShowsEngineEntry(data, EngineCommand::Copy))
+        add(QStringLiteral("复制"), 15, [target] {
+            if (target)
+                target->Source().Copy();
+        });
     menu->addSeparator();
     // Its dialog is not part of the program yet.
     add(QStringLiteral("添加到收藏夹"), 12, [] {})->setEnabled(false);

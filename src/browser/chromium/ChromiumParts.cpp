@@ -17,9 +17,11 @@ namespace {
 
 constexpr double LevelBase = 1.2;
 constexpr double LevelPerStep = 0.5;
-// The factors Qt WebEngine accepts.
+// The factors the engine shows (25 % to 500 %); it ignores any other.
 constexpr double MinFactor = 0.25;
 constexpr double MaxFactor = 5.0;
+// Levels turned into factors and back are not exact.
+constexpr double FactorSlack = 1e-6;
 
 } // namespace
 
@@ -65,13 +67,18 @@ bool ChromiumNavigation::CanGoForward() const
     return page && page->history()->canGoForward();
 }
 
-void ChromiumZoom::StepBy(int delta)
+bool ChromiumZoom::StepBy(int delta)
 {
     auto* page = m_tab.Page();
     if (!page)
-        return;
+        return false;
     const double level = std::log(page->zoomFactor()) / std::log(LevelBase) + LevelPerStep * delta;
-    page->setZoomFactor(std::clamp(std::pow(LevelBase, level), MinFactor, MaxFactor));
+    const double factor = std::pow(LevelBase, level);
+    // Clamped, the step would count while the page stayed (or nearly stayed) where it was.
+    if (factor < MinFactor - FactorSlack || factor > MaxFactor + FactorSlack)
+        return false;
+    page->setZoomFactor(std::clamp(factor, MinFactor, MaxFactor));
+    return true;
 }
 
 void ChromiumZoom::Reset()

@@ -32,7 +32,7 @@ private:
 class ChromiumZoom : public TabZoom {
 public:
     explicit ChromiumZoom(ChromiumTabView& tab) : m_tab(tab) {}
-    void StepBy(int delta) override;
+    bool StepBy(int delta) override;
     void Reset() override;
     double Factor() const override;
 

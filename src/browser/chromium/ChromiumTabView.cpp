@@ -3,9 +3,7 @@
 #include "browser/chromium/ChromiumPage.h"
 #include "browser/chromium/ChromiumParts.h"
 
-#include <QAction>
 #include <QAuthenticator>
-#include <QMenu>
 #include <QWebEngineContextMenuData>
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
@@ -15,8 +13,6 @@ ChromiumTabView::ChromiumTabView(QWidget* parent, const TabViewOptions& options)
     : m_view(new QWebEngineView(parent))
     , m_id(NextBrowserId())
     , m_popup(options.popup)
-    , m_printAction(new QAction(QString::fromUtf8("打印(&P)"), this))
-    , m_viewSourceAction(new QAction(QString::fromUtf8("查看网页源代码(&V)"), this))
     , m_navigation(std::make_unique<ChromiumNavigation>(*this))
     , m_zoom(std::make_unique<ChromiumZoom>(*this))
     , m_find(std::make_unique<ChromiumFind>(*this))
@@ -31,7 +27,6 @@ ChromiumTabView::ChromiumTabView(QWidget* parent, const TabViewOptions& options)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     ConnectPage();
     WatchUserInput(m_view);
-    connect(m_printAction, &QAction::triggered, this, [this] { m_printing->Print(m_view); });
 }
 
 ChromiumTabView::~ChromiumTabView()
@@ -78,21 +73,32 @@ TabSource& ChromiumTabView::Source() { return *m_source; }
 TabSnapshot& ChromiumTabView::Snapshot() { return *m_snapshot; }
 TabDevTools& ChromiumTabView::DevTools() { return *m_devTools; }
 
-QMenu* ChromiumTabView::CreateStandardContextMenu(QWidget* parent)
+QAction* ChromiumTabView::EngineAction(EngineCommand command)
 {
-    auto* menu = new QMenu(parent);
-    if (m_page) {
-        QAction* back = m_page->action(QWebEnginePage::Back);
-        QAction* forward = m_page->action(QWebEnginePage::Forward);
-        back->setText(QString::fromUtf8("后退(&B)"));
-        forward->setText(QString::fromUtf8("前进(&F)"));
-        menu->addAction(back);
-        menu->addAction(forward);
+    if (!m_page)
+        return nullptr;
+    switch (command) {
+    case EngineCommand::Back:
+        return m_page->action(QWebEnginePage::Back);
+    case EngineCommand::Forward:
+        return m_page->action(QWebEnginePage::Forward);
+    case EngineCommand::Undo:
+        return m_page->action(QWebEnginePage::Undo);
+    case EngineCommand::Redo:
+        return m_page->action(QWebEnginePage::Redo);
+    case EngineCommand::Cut:
+        return m_page->action(QWebEnginePage::Cut);
+    case EngineCommand::Copy:
+        return m_page->action(QWebEnginePage::Copy);
+    case EngineCommand::Paste:
+        return m_page->action(QWebEnginePage::Paste);
+    case EngineCommand::SelectAll:
+        return m_page->action(QWebEnginePage::SelectAll);
+    case EngineCommand::CopyImage:
+        // Acts on the image of the last context-menu request.
+        return m_page->action(QWebEnginePage::CopyImageToClipboard);
     }
-    menu->addSeparator();
-    menu->addAction(m_printAction);
-    menu->addAction(m_viewSourceAction);
-    return menu;
+    return nullptr;
 }
 
 QWebEnginePage* ChromiumTabView::CreatePopupPage()
@@ -141,6 +147,9 @@ void ChromiumTabView::OnContextMenu(const QPoint& pos)
                 data.imageUrl = engineData.mediaUrl();
             data.isLink = !engineData.linkUrl().isEmpty();
             data.linkUrl = engineData.linkUrl();
+            data.isEditable = engineData.isContentEditable();
+            data.hasSelection = !engineData.selectedText().isEmpty();
+            data.canCopyImage = data.isImage && engineData.mediaUrl().isValid();
         }
     }
     Q_EMIT ContextMenuRequested(m_view->mapToGlobal(pos), data);

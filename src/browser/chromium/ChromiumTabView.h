@@ -38,9 +38,6 @@ public:
     TabSnapshot& Snapshot() override;
     TabDevTools& DevTools() override;
 
-    QMenu* CreateStandardContextMenu(QWidget* parent) override;
-    QAction* ViewSourceAction() override { return m_viewSourceAction; }
-
     // Null once the widget has been destroyed with its parent.
     QWebEngineView* View() const { return m_view; }
     ChromiumPage* Page() const { return m_page; }
@@ -51,6 +48,7 @@ public:
     bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
 
 protected:
+    QAction* EngineAction(EngineCommand command) override;
     QPointF PagePoint(const QPoint& widgetPos) const override;
     void RunOwnScript(const QString& script, std::function<void(const QVariant& result)> done) override;
 
@@ -63,8 +61,6 @@ private:
     QPointer<ChromiumPage> m_page;
     const int m_id;
     const bool m_popup;
-    QAction* m_printAction;
-    QAction* m_viewSourceAction;
     std::unique_ptr<ChromiumNavigation> m_navigation;
     std::unique_ptr<ChromiumZoom> m_zoom;
     std::unique_ptr<ChromiumFind> m_find;

@@ -19,7 +19,11 @@
 namespace {
 
 constexpr double ZoomPerStep = 0.1;
-constexpr double MinZoom = 0.1;
+// The engine takes any style zoom above 0 (layout only saturates near 2^25 pixels, far
+// beyond any number of steps), but reads 0 as normal size: the smallest zoom is one step.
+constexpr double MinZoom = ZoomPerStep;
+// Steps read the zoom back as text, so 0.1 less than 0.2 may come out a hair off.
+constexpr double ZoomSlack = 1e-9;
 // The raster engine cannot paint beyond this many pixels in either direction.
 constexpr int MaxSnapshotSide = 32767;
 
@@ -77,13 +81,17 @@ bool IeNavigation::CanGoForward() const
     return page && page->history()->canGoForward();
 }
 
-void IeZoom::StepBy(int delta)
+bool IeZoom::StepBy(int delta)
 {
     auto* page = m_tab.Page();
     if (!page)
-        return;
-    const double zoom = qMax(MinZoom, Factor() + ZoomPerStep * delta);
-    SetBodyZoom(page->mainFrame(), QString::number(zoom, 'g', 6));
+        return false;
+    const double zoom = Factor() + ZoomPerStep * delta;
+    if (zoom < MinZoom - ZoomSlack)
+        return false;
+    // Fixed notation: the engine's style parser takes no exponent.
+    SetBodyZoom(page->mainFrame(), QString::number(qMax(zoom, MinZoom), 'f', 6));
+    return true;
 }
 
 void IeZoom::Reset()

@@ -29,7 +29,7 @@ private:
 class IeZoom : public TabZoom {
 public:
     explicit IeZoom(IeTabView& tab) : m_tab(tab) {}
-    void StepBy(int delta) override;
+    bool StepBy(int delta) override;
     void Reset() override;
     double Factor() const override;
 

@@ -5,8 +5,6 @@
 #include "browser/ie/IePage.h"
 #include "browser/ie/IeParts.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
@@ -63,8 +61,6 @@ IeTabView::IeTabView(QWidget* parent, const TabViewOptions& options)
     : m_view(new QWebView(parent))
     , m_id(NextBrowserId())
     , m_popup(options.popup)
-    , m_printAction(new QAction(QString::fromUtf8("打印(&P)"), this))
-    , m_viewSourceAction(new QAction(QString::fromUtf8("查看网页源代码(&V)"), this))
     , m_navigation(std::make_unique<IeNavigation>(*this))
     , m_zoom(std::make_unique<IeZoom>(*this))
     , m_find(std::make_unique<IeFind>(*this))
@@ -78,7 +74,6 @@ IeTabView::IeTabView(QWidget* parent, const TabViewOptions& options)
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     ConnectPage();
     WatchUserInput(m_view);
-    connect(m_printAction, &QAction::triggered, this, [this] { m_printing->Print(m_view); });
 }
 
 IeTabView::~IeTabView()
@@ -124,21 +119,32 @@ TabSource& IeTabView::Source() { return *m_source; }
 TabSnapshot& IeTabView::Snapshot() { return *m_snapshot; }
 TabDevTools& IeTabView::DevTools() { return *m_devTools; }
 
-QMenu* IeTabView::CreateStandardContextMenu(QWidget* parent)
+QAction* IeTabView::EngineAction(EngineCommand command)
 {
-    auto* menu = new QMenu(parent);
-    if (m_page) {
-        QAction* back = m_page->action(QWebPage::Back);
-        QAction* forward = m_page->action(QWebPage::Forward);
-        back->setText(QString::fromUtf8("后退(&B)"));
-        forward->setText(QString::fromUtf8("前进(&F)"));
-        menu->addAction(back);
-        menu->addAction(forward);
+    if (!m_page)
+        return nullptr;
+    switch (command) {
+    case EngineCommand::Back:
+        return m_page->action(QWebPage::Back);
+    case EngineCommand::Forward:
+        return m_page->action(QWebPage::Forward);
+    case EngineCommand::Undo:
+        return m_page->action(QWebPage::Undo);
+    case EngineCommand::Redo:
+        return m_page->action(QWebPage::Redo);
+    case EngineCommand::Cut:
+        return m_page->action(QWebPage::Cut);
+    case EngineCommand::Copy:
+        return m_page->action(QWebPage::Copy);
+    case EngineCommand::Paste:
+        return m_page->action(QWebPage::Paste);
+    case EngineCommand::SelectAll:
+        return m_page->action(QWebPage::SelectAll);
+    case EngineCommand::CopyImage:
+        // Acts on the element of the last context-menu request (OnContextMenu).
+        return m_page->action(QWebPage::CopyImageToClipboard);
     }
-    menu->addSeparator();
-    menu->addAction(m_printAction);
-    menu->addAction(m_viewSourceAction);
-    return menu;
+    return nullptr;
 }
 
 QString IeTabView::ActiveElementLink() const
@@ -179,11 +185,17 @@ void IeTabView::OnContextMenu(const QPoint& pos)
 {
     ContextMenuData data;
     if (m_page) {
+        // The engine's actions (copy image, and the editing actions' enabled states) follow
+        // the element under the pointer from here on.
+        m_page->updatePositionDependentActions(pos);
         const QWebHitTestResult hit = m_page->mainFrame()->hitTestContent(pos);
         data.isImage = !hit.imageUrl().isEmpty();
         data.imageUrl = hit.imageUrl();
         data.isLink = !hit.linkUrl().isEmpty();
         data.linkUrl = hit.linkUrl();
+        data.isEditable = hit.isContentEditable();
+        data.hasSelection = !m_page->selectedText().isEmpty();
+        data.canCopyImage = data.isImage && !hit.pixmap().isNull();
     }
     Q_EMIT ContextMenuRequested(m_view->mapToGlobal(pos), data);
 }

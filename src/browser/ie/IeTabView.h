@@ -40,9 +40,6 @@ public:
     TabSnapshot& Snapshot() override;
     TabDevTools& DevTools() override;
 
-    QMenu* CreateStandardContextMenu(QWidget* parent) override;
-    QAction* ViewSourceAction() override { return m_viewSourceAction; }
-
     // Null once the widget has been destroyed with its parent.
     QWebView* View() const { return m_view; }
     IePage* Page() const { return m_page; }
@@ -52,6 +49,7 @@ public:
     bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
 
 protected:
+    QAction* EngineAction(EngineCommand command) override;
     QPointF PagePoint(const QPoint& widgetPos) const override;
 
 private:
@@ -65,8 +63,6 @@ private:
     QPointer<IePage> m_page;
     const int m_id;
     const bool m_popup;
-    QAction* m_printAction;
-    QAction* m_viewSourceAction;
     std::unique_ptr<IeNavigation> m_navigation;
     std::unique_ptr<IeZoom> m_zoom;
     std::unique_ptr<IeFind> m_find;

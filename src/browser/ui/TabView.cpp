@@ -2,8 +2,10 @@
 
 #include "browser/EngineSchemes.h"
 
+#include <QAction>
 #include <QChildEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -37,7 +39,91 @@ const char* const kFocusedElementScript =
     "while(e&&(c=e.contentDocument)&&c.activeElement)e=c.activeElement;"
     "return e;})()";
 
+// The engine's own labels are not the program's: each entry is relabelled when shown.
+struct EngineEntry {
+    EngineCommand command;
+    const char* label;
+};
+
+const EngineEntry kEditEntries[] = {
+    {EngineCommand::Undo, "撤销(&U)"},
+    {EngineCommand::Redo, "重做(&R)"},
+    {EngineCommand::Cut, "剪切(&T)"},
+    {EngineCommand::Copy, "复制(&C)"},
+    {EngineCommand::Paste, "粘贴(&P)"},
+    {EngineCommand::SelectAll, "全选(&A)"},
+};
+
+const EngineEntry kCopyEntry = {EngineCommand::Copy, "复制(&C)"};
+const EngineEntry kCopyImageEntry = {EngineCommand::CopyImage, "复制图片(&Y)"};
+const EngineEntry kBackEntry = {EngineCommand::Back, "后退(&B)"};
+const EngineEntry kForwardEntry = {EngineCommand::Forward, "前进(&F)"};
+
 } // namespace
+
+bool TabView::ShowsEngineEntry(const ContextMenuData& data, EngineCommand command)
+{
+    switch (command) {
+    case EngineCommand::Undo:
+    case EngineCommand::Redo:
+    case EngineCommand::Cut:
+    case EngineCommand::Paste:
+    case EngineCommand::SelectAll:
+        return data.isEditable;
+    case EngineCommand::Copy:
+        return data.isEditable || data.hasSelection;
+    case EngineCommand::CopyImage:
+        return !data.isEditable && data.isImage && data.canCopyImage;
+    case EngineCommand::Back:
+    case EngineCommand::Forward:
+        // A field's menu is about its text; the page's commands are one click away from it.
+        return !data.isEditable;
+    }
+    return false;
+}
+
+QMenu* TabView::CreateStandardContextMenu(QWidget* parent, const ContextMenuData& data)
+{
+    auto* menu = new QMenu(parent);
+    const auto addEngineEntry = [this, menu, &data](const EngineEntry& entry) {
+        if (!ShowsEngineEntry(data, entry.command))
+            return;
+        if (QAction* action = EngineAction(entry.command)) {
+            action->setText(QString::fromUtf8(entry.label));
+            menu->addAction(action);
+        }
+    };
+    if (data.isEditable) {
+        for (const EngineEntry& entry : kEditEntries) {
+            addEngineEntry(entry);
+            if (entry.command == EngineCommand::Redo)
+                menu->addSeparator();
+        }
+        return menu;
+    }
+    addEngineEntry(kCopyEntry);
+    addEngineEntry(kCopyImageEntry);
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    // Enabled by the engine as its history allows.
+    addEngineEntry(kBackEntry);
+    addEngineEntry(kForwardEntry);
+    menu->addSeparator();
+    if (!m_printAction) {
+        m_printAction = new QAction(QString::fromUtf8("打印(&P)"), this);
+        connect(m_printAction, &QAction::triggered, this, [this] { Printing().Print(Widget()); });
+    }
+    menu->addAction(m_printAction);
+    menu->addAction(ViewSourceAction());
+    return menu;
+}
+
+QAction* TabView::ViewSourceAction()
+{
+    if (!m_viewSourceAction)
+        m_viewSourceAction = new QAction(QString::fromUtf8("查看网页源代码(&V)"), this);
+    return m_viewSourceAction;
+}
 
 int TabView::NextBrowserId()
 {

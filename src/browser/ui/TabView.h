@@ -31,6 +31,12 @@ struct ContextMenuData {
     QUrl imageUrl; // the image's source address
     bool isLink = false;
     QUrl linkUrl;
+    // A field the user can type into: a text box, a text area or editable content.
+    bool isEditable = false;
+    // The page has selected text.
+    bool hasSelection = false;
+    // The engine can put the image itself (not its address) on the clipboard.
+    bool canCopyImage = false;
 };
 Q_DECLARE_METATYPE(ContextMenuData)
 
@@ -47,6 +53,9 @@ struct PopupRequest {
 };
 
 enum class ScriptDialogKind { Alert, Confirm, Prompt };
+
+// The engine's own commands that the page's context menu shows.
+enum class EngineCommand { Back, Forward, Undo, Redo, Cut, Copy, Paste, SelectAll, CopyImage };
 
 // Back, forward, reload, stop and loading addresses.
 class TabNavigation {
@@ -66,9 +75,11 @@ public:
 class TabZoom {
 public:
     virtual ~TabZoom() = default;
-    // One zoom step in or out: Chromium moves its zoom level by 0.5, IE the body's style
-    // zoom by 0.1.
-    virtual void StepBy(int delta) = 0;
+    // Zoom steps in or out: Chromium moves its zoom level by 0.5 a step, IE the body's style
+    // zoom by 0.1. A change the engine cannot show (beyond its smallest or largest zoom) is
+    // refused: false, and nothing changes, so that the step counted above stops where the
+    // page stops.
+    virtual bool StepBy(int delta) = 0;
     virtual void Reset() = 0;
     // The engine's real factor (1.0 = 100 %), for tests and labels of the engine's own.
     virtual double Factor() const = 0;
@@ -154,13 +165,20 @@ public:
     virtual TabSnapshot& Snapshot() = 0;
     virtual TabDevTools& DevTools() = 0;
 
-    // The engine's standard context menu, whose first five entries are back, forward, a
-    // separator, print and view source, labelled "后退(&B)", "前进(&F)", "打印(&P)" and
-    // "查看网页源代码(&V)"; the caller extends it and owns it. Print prints this view.
-    virtual QMenu* CreateStandardContextMenu(QWidget* parent) = 0;
+    // The engine's context menu for what was under the pointer; the caller appends its own
+    // entries and owns it. In an editable field it holds the engine's editing entries
+    // "撤销(&U)", "重做(&R)", a separator, "剪切(&T)", "复制(&C)", "粘贴(&P)", "全选(&A)".
+    // Elsewhere it starts with "复制(&C)" when text is selected and "复制图片(&Y)" on an
+    // image (then a separator), followed by back, forward, a separator, print and view
+    // source, labelled "后退(&B)", "前进(&F)", "打印(&P)" and "查看网页源代码(&V)". Print
+    // prints this view.
+    QMenu* CreateStandardContextMenu(QWidget* parent, const ContextMenuData& data = {});
+    // Whether that menu carries the engine's entry for the command, so that a caller adding
+    // entries of its own does not repeat it.
+    static bool ShowsEngineEntry(const ContextMenuData& data, EngineCommand command);
     // The view-source entry of that menu, one per view. Nothing is connected to it: the
     // caller takes it over (the engine's own command would open a window by itself).
-    virtual QAction* ViewSourceAction() = 0;
+    QAction* ViewSourceAction();
 
     // Called when the page opens a new window. The handler returns the view, created with
     // CreateTabView in the page that will hold it, in which the engine opens the window,
@@ -203,6 +221,10 @@ public:
     void NoteCertificateError();
 
 protected:
+    // The engine's own action for the command, which the menu relabels; nullptr once the
+    // page has gone with its widget.
+    virtual QAction* EngineAction(EngineCommand command) = 0;
+
     // Loading and hovered-link bookkeeping shared by both engines: the engines report raw
     // load starts, finishes and hovers; the signals come from here, once per change.
     void NoteLoadStarted();
@@ -246,6 +268,8 @@ private:
     quint64 m_pressSerial = 0;
     PopupHandler m_popupHandler;
     ScriptDialogHandler m_scriptDialogHandler;
+    QAction* m_printAction = nullptr;
+    QAction* m_viewSourceAction = nullptr;
 };
 
 struct TabViewOptions {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QAuthenticator>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -66,6 +67,9 @@ public:
             res.set_content(std::string(reinterpret_cast<const char*>(png), sizeof(png)), "image/png");
         });
         Routes().Get("/two", page("Page Two", "<p>second page</p>"));
+        Routes().Get("/edit", page("Edit",
+            "<input id=\"box\" style=\"position:absolute;left:20px;top:20px;width:300px;height:40px\">"
+            "<p id=\"text\" style=\"position:absolute;left:20px;top:120px;margin:0;font-size:30px\">plain words</p>"));
         Routes().Get("/tall", page("Tall", "<div style=\"height:3000px;width:100px;background:#ccc\">tall</div>"));
         Routes().Get("/opener", page("Opener",
             "<a id=\"blank\" href=\"/two\" target=\"_blank\" style=\"display:block;width:300px;height:100px\">new tab</a>"
@@ -300,15 +304,53 @@ TEST_P(TabViewContract, ZoomStepsMoveTheEngineFactor)
     ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
     EXPECT_NEAR(m_view->Zoom().Factor(), 1.0, 1e-6);
     for (int i = 0; i < 3; ++i)
-        m_view->Zoom().StepBy(1);
+        EXPECT_TRUE(m_view->Zoom().StepBy(1));
     // Three steps: +1.5 Chromium levels, or the body's zoom 1.0 + 3 x 0.1.
     const double expected = GetParam() == EngineKind::Chromium ? std::pow(1.2, 1.5) : 1.3;
     EXPECT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - expected) < 1e-3; })) << m_view->Zoom().Factor();
-    m_view->Zoom().StepBy(-1);
+    EXPECT_TRUE(m_view->Zoom().StepBy(-1));
     const double oneBack = GetParam() == EngineKind::Chromium ? 1.2 : 1.2;
     EXPECT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - oneBack) < 1e-3; })) << m_view->Zoom().Factor();
     m_view->Zoom().Reset();
     EXPECT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - 1.0) < 1e-6; }));
+}
+
+TEST_P(TabViewContract, ZoomStepsStopWhereTheEngineStops)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/one")));
+    // Chromium shows 25 % to 500 %: half a level a step, 1.2 to the level. WebKit takes any
+    // style zoom above 0 but reads 0 as normal, so the last step out is 0.1; inwards it has
+    // no limit that steps reach.
+    struct Limit {
+        int direction;
+        int steps; // taken before the engine refuses; -1 when it never does
+        double factor;
+    };
+    const std::vector<Limit> limits = GetParam() == EngineKind::Chromium
+        ? std::vector<Limit>{{1, 17, std::pow(1.2, 8.5)}, {-1, 15, std::pow(1.2, -7.5)}}
+        : std::vector<Limit>{{1, -1, 1.0 + 0.1 * 40}, {-1, 9, 0.1}};
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.direction);
+        m_view->Zoom().Reset();
+        ASSERT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - 1.0) < 1e-6; }));
+        int taken = 0;
+        for (int i = 0; i < 40; ++i) {
+            const double before = m_view->Zoom().Factor();
+            if (!m_view->Zoom().StepBy(limit.direction))
+                break;
+            ++taken;
+            // The engine applies the step before the next one is computed from it.
+            ASSERT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - before) > 1e-3; })) << taken;
+        }
+        EXPECT_EQ(taken, limit.steps < 0 ? 40 : limit.steps);
+        EXPECT_TRUE(WaitFor([&] { return std::abs(m_view->Zoom().Factor() - limit.factor) < 1e-3; })) << m_view->Zoom().Factor();
+        // Refused again and again: the engine stays.
+        if (limit.steps >= 0) {
+            EXPECT_FALSE(m_view->Zoom().StepBy(limit.direction));
+            Settle(*m_view);
+            EXPECT_NEAR(m_view->Zoom().Factor(), limit.factor, 1e-3);
+        }
+    }
 }
 
 TEST_P(TabViewContract, FindsTextAndReportsMisses)
@@ -527,6 +569,83 @@ TEST_P(TabViewContract, ContextMenuRequestTellsLinkAndImage)
     EXPECT_TRUE(requests.last().isImage);
     EXPECT_EQ(requests.last().imageUrl.toString(), s_server->Url("/pixel.png"));
     EXPECT_FALSE(requests.last().isLink);
+    // The engine's own entry copies the picture itself.
+    ASSERT_TRUE(requests.last().canCopyImage);
+    std::unique_ptr<QMenu> menu(m_view->CreateStandardContextMenu(m_host.get(), requests.last()));
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().first()->text(), QString::fromUtf8("复制图片(&Y)"));
+    QApplication::clipboard()->clear();
+    menu->actions().first()->trigger();
+    EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->image().size() == QSize(1, 1); }));
+}
+
+// The entries of a menu, separators left out.
+QStringList MenuTexts(const QMenu& menu)
+{
+    QStringList texts;
+    for (QAction* action : menu.actions()) {
+        if (!action->isSeparator())
+            texts << action->text();
+    }
+    return texts;
+}
+
+QAction* MenuEntry(const QMenu& menu, const char* text)
+{
+    for (QAction* action : menu.actions()) {
+        if (action->text() == QString::fromUtf8(text))
+            return action;
+    }
+    return nullptr;
+}
+
+TEST_P(TabViewContract, PasteFromTheMenuOfATextBoxReachesTheBox)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/edit")));
+    Laid(*m_view);
+    const QString text = QString::fromUtf8("粘贴 qb-paste");
+    QApplication::clipboard()->setText(text);
+    QList<ContextMenuData> requests;
+    QObject::connect(m_view.get(), &TabView::ContextMenuRequested, [&](const QPoint&, const ContextMenuData& d) { requests << d; });
+
+    ClickAt(*m_view, QPoint(60, 40), Qt::RightButton);
+    ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); }));
+    ASSERT_TRUE(requests.last().isEditable);
+    std::unique_ptr<QMenu> menu(m_view->CreateStandardContextMenu(m_host.get(), requests.last()));
+    EXPECT_EQ(MenuTexts(*menu), QString::fromUtf8("撤销(&U) 重做(&R) 剪切(&T) 复制(&C) 粘贴(&P) 全选(&A)").split(' '));
+    QAction* paste = MenuEntry(*menu, "粘贴(&P)");
+    ASSERT_NE(paste, nullptr);
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    EXPECT_TRUE(WaitFor([&] { return Script(*m_view, "document.getElementById('box').value").toString() == text; }))
+        << Script(*m_view, "document.getElementById('box').value").toString().toStdString();
+}
+
+TEST_P(TabViewContract, PageTextMenuHasNoEditingEntriesAndASelectionCopiesItself)
+{
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/edit")));
+    Laid(*m_view);
+    QList<ContextMenuData> requests;
+    QObject::connect(m_view.get(), &TabView::ContextMenuRequested, [&](const QPoint&, const ContextMenuData& d) { requests << d; });
+    const QStringList page = QString::fromUtf8("后退(&B) 前进(&F) 打印(&P) 查看网页源代码(&V)").split(' ');
+    for (const bool selected : {false, true}) {
+        SCOPED_TRACE(selected);
+        requests.clear();
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        if (selected)
+            Script(*m_view, "window.getSelection().selectAllChildren(document.getElementById('text')); true");
+        ClickAt(*m_view, QPoint(60, 135), Qt::RightButton);
+        ASSERT_TRUE(WaitFor([&] { return !requests.isEmpty(); }));
+        EXPECT_FALSE(requests.last().isEditable);
+        EXPECT_EQ(requests.last().hasSelection, selected);
+        std::unique_ptr<QMenu> menu(m_view->CreateStandardContextMenu(m_host.get(), requests.last()));
+        EXPECT_EQ(MenuTexts(*menu), selected ? QStringList(QString::fromUtf8("复制(&C)")) + page : page);
+        if (!selected)
+            continue;
+        MenuEntry(*menu, "复制(&C)")->trigger();
+        EXPECT_TRUE(WaitFor([&] { return QApplication::clipboard()->text() == "plain words"; }))
+            << QApplication::clipboard()->text().toStdString();
+    }
 }
 
 TEST_P(TabViewContract, EngineSaveDialogWritesThePageAsUtf8)
