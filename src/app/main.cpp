@@ -3,7 +3,7 @@
 #include "app/ui/Application.h"
 #include "app/ui/FormMain.h"
 #include "app/ui/StartupProbe.h"
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 #include "common/Paths.h"
 #include "common/Product.h"
 #include "storage/Db.h"

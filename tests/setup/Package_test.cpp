@@ -1,6 +1,8 @@
 // The Debian package, when it has been built (cmake --build build --target deb): its
 // contents and control data. Installing and removing it changes the machine, so that runs
 // only as root and when asked for (CI, or QUORVANE_TEST_DEB_INSTALL=1).
+#include "common/Product.h"
+
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -12,7 +14,7 @@ namespace {
 
 QString DebFile()
 {
-    return QFileInfo(QStringLiteral(QB_TEST_APP_DIR) + "../quorvane-browser_1.0.0.0_amd64.deb").absoluteFilePath();
+    return QFileInfo(QStringLiteral(QB_TEST_APP_DIR) + "../quorvane-browser_" + ProductVersion + "_amd64.deb").absoluteFilePath();
 }
 
 QString Output(const QString& program, const QStringList& arguments, int* code = nullptr)
@@ -47,7 +49,7 @@ TEST_F(PackageTest, ContentsAndControlData)
 
     const QString info = Output("dpkg-deb", { "--info", DebFile() });
     EXPECT_TRUE(info.contains("Package: quorvane-browser"));
-    EXPECT_TRUE(info.contains("Version: 1.0.0.0"));
+    EXPECT_TRUE(info.contains(QStringLiteral("Version: ") + ProductVersion));
     EXPECT_TRUE(info.contains("Architecture: amd64"));
     for (const char* dependency : { "libqt5webenginewidgets5", "libqt5webkit5", "fonts-noto-cjk", "libcurl4" })
         EXPECT_TRUE(info.contains(dependency)) << dependency;

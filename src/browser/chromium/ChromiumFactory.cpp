@@ -1,7 +1,7 @@
 #include "browser/chromium/ChromiumFactory.h"
 
 #include "browser/chromium/ChromiumTabView.h"
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 
 #include <QCoreApplication>
 

@@ -280,6 +280,6 @@ struct TabViewOptions {
 
 // Creates a view of the given engine inside parent. A pop-up's view must be new, not yet
 // loaded. The Chromium profile (cache folder, Accept-Language, downloads) is set up on first
-// use unless the program called ConfigureEngineProfile (browser/chromium/EngineRuntime.h);
+// use unless the program called ConfigureEngineProfile (browser/ui/EngineRuntime.h);
 // the "local" scheme needs InitEngineRuntime before QApplication.
 std::unique_ptr<TabView> CreateTabView(EngineKind engine, QWidget* parent, const TabViewOptions& options = {});

@@ -1,4 +1,4 @@
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 
 #include <gtest/gtest.h>
 

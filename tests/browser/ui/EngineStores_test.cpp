@@ -1,7 +1,7 @@
 // After a clear with only the cookie box ticked, a page that set cookies in either engine no
 // longer sends them, without a restart.
 #include "browser/chromium/ChromiumStores.h"
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 #include "browser/ie/IeStores.h"
 #include "browser/ui/TabView.h"
 #include "download/DownloadQueue.h"

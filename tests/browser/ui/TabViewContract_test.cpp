@@ -1,5 +1,5 @@
 // The same contract for both engine adapters, against a local server on 127.0.0.1.
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 #include "browser/ui/TabView.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"

@@ -1,7 +1,7 @@
 // The download hand-over of both engines as the browser runs it: the engine offers a file,
 // the queue's worker fetches it. The address must reach the server as the page wrote it,
 // and a file behind a log-in must come with the page's session and referrer.
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 #include "browser/ui/TabView.h"
 #include "download/Download.h"
 #include "download/DownloadQueue.h"

@@ -1,7 +1,7 @@
 // Both engines report the icon of a local page; it is kept in the page's icon cache file.
 #include "favorites/ui/EngineIcon.h"
 
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"
 

@@ -1,6 +1,6 @@
 #include "support/ui/MainWindowFixture.h"
 
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 #include "browser/ui/TabView.h"
 #include "common/Messages.h"
 #include "common/Paths.h"

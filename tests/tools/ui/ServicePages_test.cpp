@@ -1,4 +1,4 @@
-#include "browser/chromium/EngineRuntime.h"
+#include "browser/ui/EngineRuntime.h"
 #include "browser/ui/TabView.h"
 #include "download/DownloadQueue.h"
 #include "storage/Db.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// Process-wide set-up of the Chromium engine. The header names no engine class, so that
-// main() and the window code can include it.
+// Process-wide set-up of the page engines (the Chromium engine's is the one that needs
+// any), built with its adapter. The header names no engine class: main() includes it.
 
 #include <QByteArray>
 #include <QString>
