@@ -1,6 +1,8 @@
 // The address box, its suggestions and the search box.
 #include "support/ui/MainWindowFixture.h"
 
+#include "app/ui/MainOverlays.h"
+
 #include "storage/Config.h"
 #include "storage/Db.h"
 
@@ -104,7 +106,7 @@ TEST_F(AddressBarTest, SuggestionsShowTheSixNewestMatchesInAlphabeticalOrderAndL
     Click(Frame()->ImageKernel);
     ASSERT_EQ(Tabs().CurrentTab()->Engine(), EngineKind::Ie);
     QLineEdit* edit = Frame()->EditUrl;
-    QListWidget* list = m_form->bsSkinListBoxHistory;
+    QListWidget* list = m_form->Overlays()->bsSkinListBoxHistory;
     edit->setFocus();
     ASSERT_EQ(m_form->focusWidget(), edit);
     edit->setText(QStringLiteral("sug"));

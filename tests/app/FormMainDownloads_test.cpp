@@ -21,6 +21,8 @@
 #include "support/TestDb.h"
 #include "support/TestServer.h"
 #include "support/ui/MainWindowFixture.h"
+
+#include "app/ui/MainStatusBar.h"
 #include "support/ui/X11Keys.h"
 
 #include <gtest/gtest.h>
@@ -283,7 +285,7 @@ TEST_P(OfferTest, AnOfferedFileIsConfirmedFetchedWholeAndListedFinishedAndASecon
     ASSERT_TRUE(WaitFor([&] { return AllLoaded(); }));
     ASSERT_EQ(tab->View()->Engine(), c.engine);
 
-    m_form->bsSkinSpeedButtonDownload->click();
+    m_form->StatusBar()->DownloadButton()->click();
     TFormDownload* manager = m_form->DownloadManager();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->RecordCount(), 0);
@@ -383,13 +385,13 @@ TEST_F(DownloadWindowTest, MenuAndButtonOpenOneManagerThatListsTheRowsAndGoesBef
 
     QAction* menuItem = m_form->Frame()->MainMenu->NDownManage;
     ASSERT_TRUE(menuItem->isEnabled());
-    ASSERT_TRUE(m_form->bsSkinSpeedButtonDownload->isEnabled());
+    ASSERT_TRUE(m_form->StatusBar()->DownloadButton()->isEnabled());
     menuItem->trigger();
     QPointer<TFormDownload> manager = m_form->DownloadManager();
     ASSERT_TRUE(manager);
     EXPECT_TRUE(manager->isVisible());
     EXPECT_FALSE(manager->isModal());
-    m_form->bsSkinSpeedButtonDownload->click();
+    m_form->StatusBar()->DownloadButton()->click();
     EXPECT_EQ(m_form->DownloadManager(), manager.data());
     ASSERT_EQ(manager->RecordCount(), 3);
     EXPECT_EQ(manager->Record(2).State, StatePaused);
@@ -398,7 +400,7 @@ TEST_F(DownloadWindowTest, MenuAndButtonOpenOneManagerThatListsTheRowsAndGoesBef
     manager->close();
     ASSERT_TRUE(WaitFor([&] { return !manager; }));
     EXPECT_EQ(m_form->DownloadManager(), nullptr);
-    m_form->bsSkinSpeedButtonDownload->click();
+    m_form->StatusBar()->DownloadButton()->click();
     manager = m_form->DownloadManager();
     ASSERT_TRUE(manager);
 

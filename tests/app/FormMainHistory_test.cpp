@@ -7,6 +7,8 @@
 #include "storage/Db.h"
 #include "support/ui/MainWindowFixture.h"
 
+#include "app/ui/MainOverlays.h"
+
 #include <QPushButton>
 
 namespace {
@@ -49,7 +51,7 @@ protected:
         Stop();
     }
 
-    bool OfferShown() const { return m_form->PanelConfirm->isVisible(); }
+    bool OfferShown() const { return m_form->Overlays()->PanelConfirm->isVisible(); }
 };
 
 TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIsTaken)
@@ -64,9 +66,9 @@ TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIs
     Start(std::nullopt, 1);
     EXPECT_EQ(Caption(1), QString::fromUtf8("首页"));
     ASSERT_TRUE(OfferShown());
-    EXPECT_EQ(m_form->PanelConfirm->y(), 115);
+    EXPECT_EQ(m_form->Overlays()->PanelConfirm->y(), 115);
 
-    m_form->bsSkinButtonYes->click();
+    m_form->Overlays()->bsSkinButtonYes->click();
     EXPECT_FALSE(OfferShown());
     // The first page replaces the start page in its tab; the others follow in new tabs.
     ASSERT_TRUE(WaitFor([&] {
@@ -82,7 +84,7 @@ TEST_F(FormMainHistoryTest, NoHidesTheOfferAndOpensNothing)
     Setting(TConfig::KeyStartupMode, "0");
     Start(std::nullopt, 1);
     ASSERT_TRUE(OfferShown());
-    m_form->bsSkinButtonNo->click();
+    m_form->Overlays()->bsSkinButtonNo->click();
     EXPECT_FALSE(OfferShown());
     DeliverPending();
     EXPECT_EQ(Captions(), QStringList { QString::fromUtf8("首页") });
@@ -179,7 +181,7 @@ TEST_F(FormMainHistoryTest, AwkwardTitlesAndAddressesSurviveHistoryAndTheRestore
     Setting(TConfig::KeyStartupMode, "0");
     Start(std::nullopt, 1);
     ASSERT_TRUE(OfferShown());
-    m_form->bsSkinButtonYes->click();
+    m_form->Overlays()->bsSkinButtonYes->click();
     EXPECT_TRUE(WaitFor([&] { return Captions() == TrickyTexts() && AllLoaded(); }));
 }
 

@@ -8,6 +8,10 @@
 #include "storage/Db.h"
 #include "support/ui/MainWindowFixture.h"
 
+#include "app/ui/MainOverlays.h"
+
+#include "app/ui/MainStatusBar.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -137,12 +141,12 @@ TEST_F(FormMainTest, ShortcutsActOnceEach)
     Key(Qt::Key_T, Qt::ControlModifier);
     EXPECT_EQ(Tabs().VisibleTabCount(), 2);
     Key(Qt::Key_Equal, Qt::ControlModifier);
-    EXPECT_EQ(m_form->LabelScale->text(), "125%");
+    EXPECT_EQ(m_form->StatusBar()->Zoom(), "125%");
     for (int i = 0; i < 5; ++i)
         Key(Qt::Key_Minus, Qt::ControlModifier);
-    EXPECT_EQ(m_form->LabelScale->text(), "10%");
+    EXPECT_EQ(m_form->StatusBar()->Zoom(), "10%");
     Key(Qt::Key_0, Qt::ControlModifier);
-    EXPECT_EQ(m_form->LabelScale->text(), "100%");
+    EXPECT_EQ(m_form->StatusBar()->Zoom(), "100%");
 }
 
 TEST_F(FormMainTest, KeysActOnceWhenEventsReuseOneAddressAndCopiesComeBack)
@@ -206,15 +210,15 @@ TEST_F(FormMainTest, FullScreenMovesTheViewIntoThePanelAndBack)
     QWidget* sheet = Tabs().CurrentTab()->Page();
     Key(Qt::Key_F11);
     ASSERT_TRUE(m_form->IsFullScreen());
-    EXPECT_EQ(view->parentWidget(), m_form->bsSkinPanelFullScreen);
-    EXPECT_TRUE(m_form->bsSkinPanelFullScreen->isVisible());
-    EXPECT_FALSE(m_form->bsSkinPanelBottom->isVisible());
+    EXPECT_EQ(view->parentWidget(), m_form->Overlays()->bsSkinPanelFullScreen);
+    EXPECT_TRUE(m_form->Overlays()->bsSkinPanelFullScreen->isVisible());
+    EXPECT_FALSE(m_form->StatusBar()->isVisible());
 
     Key(Qt::Key_Escape);
     EXPECT_FALSE(m_form->IsFullScreen());
     EXPECT_EQ(view->parentWidget(), sheet);
-    EXPECT_FALSE(m_form->bsSkinPanelFullScreen->isVisible());
-    EXPECT_TRUE(m_form->bsSkinPanelBottom->isVisible());
+    EXPECT_FALSE(m_form->Overlays()->bsSkinPanelFullScreen->isVisible());
+    EXPECT_TRUE(m_form->StatusBar()->isVisible());
 }
 
 TEST_F(FormMainTest, AHundredTabsShrinkTheStripAndClosingThemAllLeavesNoView)

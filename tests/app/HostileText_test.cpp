@@ -11,6 +11,8 @@
 #include "service/ui/FormIdentityAuth.h"
 #include "storage/Db.h"
 #include "support/ui/MainWindowFixture.h"
+
+#include "app/ui/MainStatusBar.h"
 #include "support/ui/ModalAnswer.h"
 
 #include <QApplication>
@@ -84,9 +86,9 @@ TEST_F(HostileTextTest, MarkupFromOutsideIsShownAsWrittenEverywhere)
     QCoreApplication::postEvent(m_form, new PayloadEvent<QString>(WM_SERVICE_CONFIG, std::make_unique<QString>(QStringLiteral(
         R"({"2": "{\"name\": \"<b>sale</b>\", \"url\": \"http://127.0.0.1/<i>\"}"})"))));
     DeliverPending();
-    EXPECT_EQ(m_form->LabelAd->textFormat(), Qt::PlainText);
-    EXPECT_EQ(m_form->LabelAd->text(), "<b>sale</b>");
-    EXPECT_FALSE(m_form->LabelAd->toolTip().contains("<i>"));
+    EXPECT_EQ(m_form->StatusBar()->findChild<QLabel*>("LabelAd")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(m_form->StatusBar()->AdText(), "<b>sale</b>");
+    EXPECT_FALSE(m_form->StatusBar()->findChild<QLabel*>("LabelAd")->toolTip().contains("<i>"));
 
     // A script dialog: plain text, with the site that shows it.
     QString alert;

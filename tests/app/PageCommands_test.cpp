@@ -1,6 +1,8 @@
 // Zoom, save, find, print preview, developer tools, view source and the page menu.
 #include "support/ui/MainWindowFixture.h"
 
+#include "app/ui/MainStatusBar.h"
+
 #include "app/ui/ClickLabel.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/PopupMenuBrowser.h"
@@ -92,7 +94,7 @@ TEST_F(PageCommandsTest, ZoomLabelsFollowEveryStepInBothEngines)
         ASSERT_EQ(tab->Engine(), engine.engine);
         for (const Step& step : steps) {
             (m_form->*step.command)();
-            EXPECT_EQ(m_form->LabelScale->text(), step.label);
+            EXPECT_EQ(m_form->StatusBar()->Zoom(), step.label);
             EXPECT_EQ(Frame()->MainMenu->NPageZoom->title(), QString::fromUtf8(step.caption));
             EXPECT_EQ(m_form->bsSkinPopupMenuBrowser1->Copy("NPageZoom")->text(), QString::fromUtf8(step.caption));
         }
@@ -120,7 +122,7 @@ TEST_F(PageCommandsTest, WithShortcutsOffCtrlWheelZoomsNeitherThePageNorTheLabel
     wheel(-120, Qt::NoModifier);
     ASSERT_TRUE(WaitFor([&] { return Script(view, "window.scrollY").toInt() > 0; }));
     EXPECT_DOUBLE_EQ(view->Zoom().Factor(), 1.0);
-    EXPECT_EQ(m_form->LabelScale->text(), "100%");
+    EXPECT_EQ(m_form->StatusBar()->Zoom(), "100%");
 }
 
 TEST_F(PageCommandsTest, SavePageWritesTheSourceAsUtf8WithTheCaptionAsName)

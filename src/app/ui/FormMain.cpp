@@ -4,8 +4,11 @@
 #include "app/ui/BossKey.h"
 #include "app/ui/ChromeIcons.h"
 #include "app/ui/ClickLabel.h"
+#include "app/ui/DownloadRequests.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/MainOverlays.h"
+#include "app/ui/MainStatusBar.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
@@ -42,10 +45,11 @@ TFormMain::TFormMain(TBrowserStores& stores, std::optional<QString> commandLineA
     layout->setSpacing(0);
     m_frame = new TFrameBrowser2(this);
     layout->addWidget(m_frame, 1);
-    BuildStatusBar();
-    layout->addWidget(bsSkinPanelBottom);
-    BuildOverlays();
-    BuildSkinChooser();
+    m_statusBar = new TMainStatusBar(this);
+    layout->addWidget(m_statusBar);
+    m_overlays = new TMainOverlays(this);
+    connect(m_overlays, &TMainOverlays::RestoreRequested, this, &TFormMain::RestoreLastPages);
+    connect(m_overlays, &TMainOverlays::SkinChosen, this, [this](int index) { ApplySkin(index, true); });
     FormCreate();
 }
 
@@ -65,58 +69,36 @@ TDownloadQueue* TFormMain::DownloadQueue() const
     return m_stores.Downloads();
 }
 
+void TFormMain::ConnectDownloads()
+{
+    m_downloads = new TDownloadRequests(this, m_stores);
+    connect(m_frame->MainMenu->NDownManage, &QAction::triggered, this, &TFormMain::ShowDownloadManagerWindow);
+    connect(m_statusBar, &TMainStatusBar::DownloadsClicked, this, &TFormMain::ShowDownloadManagerWindow);
+    // Queued: the engine raises the request inside its own download callback, where no
+    // message box may run its event loop.
+    connect(m_tabs, &TTabManager::DownloadRequested, m_downloads, &TDownloadRequests::Offered, Qt::QueuedConnection);
+    connect(m_tabs, &TTabManager::ViewGone, m_downloads, &TDownloadRequests::ForgetSource);
+}
+
+void TFormMain::ShowDownloadManagerWindow()
+{
+    if (!m_closing)
+        m_downloads->ShowManager();
+}
+
+TFormDownload* TFormMain::DownloadManager() const
+{
+    return m_downloads->Manager();
+}
+
+TFinishSound* TFormMain::FinishSound() const
+{
+    return m_downloads->FinishSound();
+}
+
 QString TFormMain::FormatWindowCaption(const QString& title)
 {
     return QStringLiteral("%1 - %2 %3").arg(title, QString::fromUtf8(ProductDisplayName), QString::fromUtf8(ProductVersion));
-}
-
-void TFormMain::BuildStatusBar()
-{
-    bsSkinPanelBottom = new QWidget(this);
-    bsSkinPanelBottom->setObjectName(QStringLiteral("bsSkinPanelBottom"));
-    bsSkinPanelBottom->setAttribute(Qt::WA_StyledBackground);
-    bsSkinPanelBottom->setFixedHeight(26);
-    auto* row = new QHBoxLayout(bsSkinPanelBottom);
-    row->setContentsMargins(8, 0, 8, 0);
-    row->setSpacing(8);
-
-    LabelAd = new TClickLabel(bsSkinPanelBottom);
-    LabelAd->setTextFormat(Qt::PlainText);
-    LabelAd->setObjectName(QStringLiteral("LabelAd"));
-    LabelAd->setCursor(Qt::PointingHandCursor);
-    bsSkinPanelStatus = new QWidget(bsSkinPanelBottom);
-    bsSkinPanelStatus->setObjectName(QStringLiteral("bsSkinPanelStatus"));
-    auto* status = new QHBoxLayout(bsSkinPanelStatus);
-    status->setContentsMargins(0, 0, 0, 0);
-    LabelStatus = new QLabel(bsSkinPanelStatus);
-    LabelStatus->setTextFormat(Qt::PlainText);
-    LabelStatus->setObjectName(QStringLiteral("LabelStatus"));
-    LabelStatus->setTextFormat(Qt::PlainText);
-    status->addWidget(LabelStatus);
-
-    const auto button = [this](const char* name, const QString& caption) {
-        auto* result = new QToolButton(bsSkinPanelBottom);
-        result->setObjectName(QString::fromLatin1(name));
-        result->setText(caption);
-        result->setAutoRaise(true);
-        result->setFocusPolicy(Qt::NoFocus);
-        result->setFixedHeight(22);
-        return result;
-    };
-    bsSkinSpeedButtonDownload = button("bsSkinSpeedButtonDownload", QStringLiteral("下载"));
-    bsSkinSpeedButtonSpeed = button("bsSkinSpeedButtonSpeed", QStringLiteral("加速"));
-    // The clear-traces window is not part of the program yet.
-    bsSkinSpeedButtonSpeed->setEnabled(false);
-    LabelScale = new QLabel(QStringLiteral("100%"), bsSkinPanelBottom);
-    LabelScale->setObjectName(QStringLiteral("LabelScale"));
-    LabelScale->setMinimumWidth(40);
-    LabelScale->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-
-    row->addWidget(LabelAd);
-    row->addWidget(bsSkinPanelStatus, 1);
-    row->addWidget(bsSkinSpeedButtonDownload);
-    row->addWidget(bsSkinSpeedButtonSpeed);
-    row->addWidget(LabelScale);
 }
 
 void TFormMain::ConnectFrame()
@@ -134,8 +116,8 @@ void TFormMain::ConnectFrame()
     connect(menu->NFavView, &QAction::triggered, this, &TFormMain::ToggleFavoritesBar);
     connect(menu->NFavViewHide, &QAction::triggered, this, &TFormMain::ToggleFavoritesBar);
     const auto toggleSkins = [this] {
-        bsSkinPanelChangeSkin->raise();
-        bsSkinPanelChangeSkin->setVisible(bsSkinPanelChangeSkin->isHidden());
+        m_overlays->bsSkinPanelChangeSkin->raise();
+        m_overlays->bsSkinPanelChangeSkin->setVisible(m_overlays->bsSkinPanelChangeSkin->isHidden());
     };
     connect(menu->NChangeSkin, &QAction::triggered, this, toggleSkins);
     connect(f->bsSkinSpeedButtonChangeSkin, &QToolButton::clicked, this, toggleSkins);
@@ -167,9 +149,9 @@ void TFormMain::ConnectFrame()
     connect(f->bsSkinSpeedButtonOpenUrl, &QToolButton::clicked, this, openTyped);
     connect(f->EditUrl, &QLineEdit::returnPressed, this, openTyped);
     connect(f->SpeedButtonGame, &QToolButton::clicked, this, [this] { m_tabs->OpenInNewTab(m_gamesAddress); });
-    connect(LabelAd, &TClickLabel::Clicked, this, [this] {
-        if (!m_adAddress.isEmpty())
-            m_tabs->OpenInNewTab(m_adAddress);
+    connect(m_statusBar, &TMainStatusBar::AdClicked, this, [this](const QString& address) {
+        if (!m_closing)
+            m_tabs->OpenInNewTab(address);
     });
     // Their windows are not part of the program yet.
     for (QToolButton* button : { f->SpeedButtonNetBank, f->SpeedButtonWrite, f->SpeedButtonCalc,
@@ -182,7 +164,7 @@ void TFormMain::ConnectFrame()
     connect(m_tabs, &TTabManager::ShowAddress, this, &TFormMain::ShowAddress);
     connect(m_tabs, &TTabManager::ActiveTitleChanged, this,
             [this](const QString& title) { setWindowTitle(FormatWindowCaption(title)); });
-    connect(m_tabs, &TTabManager::StatusTextChanged, LabelStatus, &QLabel::setText);
+    connect(m_tabs, &TTabManager::StatusTextChanged, m_statusBar, &TMainStatusBar::SetStatus);
     connect(m_tabs, &TTabManager::ActiveLoadingChanged, this, &TFormMain::OnActiveLoadingChanged);
     connect(m_tabs, &TTabManager::LastTabClosed, this, &QWidget::close, Qt::QueuedConnection);
     connect(m_tabs, &TTabManager::PageLoadFinished, this, &TFormMain::OnPageLoadFinished);

@@ -35,8 +35,11 @@ class TConfig;
 class TDownloadQueue;
 class TFavoritesBar;
 class TFinishSound;
+class TDownloadRequests;
 class TFormDownload;
 class TFrameBrowser2;
+class TMainOverlays;
+class TMainStatusBar;
 class TTabManager;
 
 // A page's script dialog text, headed by the site that shows it ("http://host:port").
@@ -55,6 +58,8 @@ public:
     ~TFormMain() override;
 
     TFrameBrowser2* Frame() const { return m_frame; }
+    TMainStatusBar* StatusBar() const { return m_statusBar; }
+    TMainOverlays* Overlays() const { return m_overlays; }
     TTabManager& Tabs() const { return *m_tabs; }
     TConfig& Config() const;
     TBrowserStores& Stores() const { return m_stores; }
@@ -90,26 +95,9 @@ public:
     // until the window is released; the manager while it is open.
     TDownloadQueue* DownloadQueue() const;
     TFormDownload* DownloadManager() const;
-    TFinishSound* FinishSound() const { return m_finishSound; }
+    TFinishSound* FinishSound() const;
     void ShowDownloadManagerWindow();
 
-    QWidget* bsSkinPanelBottom = nullptr;
-    TClickLabel* LabelAd = nullptr;
-    QWidget* bsSkinPanelStatus = nullptr;
-    QLabel* LabelStatus = nullptr;
-    QToolButton* bsSkinSpeedButtonDownload = nullptr;
-    QToolButton* bsSkinSpeedButtonSpeed = nullptr;
-    QLabel* LabelScale = nullptr;
-    QWidget* PanelConfirm = nullptr;
-    QPushButton* bsSkinButtonYes = nullptr;
-    QPushButton* bsSkinButtonNo = nullptr;
-    QWidget* PanelUpdate = nullptr;
-    QPushButton* bsSkinButtonUpdateYes = nullptr;
-    QPushButton* bsSkinButtonUpdateNo = nullptr;
-    QListWidget* bsSkinListBoxHistory = nullptr;
-    QWidget* bsSkinPanelChangeSkin = nullptr;
-    QToolButton* bsSkinSpeedButtonSkinClose = nullptr;
-    QWidget* bsSkinPanelFullScreen = nullptr;
 
     // Browsing: engine events, engine switch, address bar, search and page commands.
     QMenu* PopupMenuSearch = nullptr;
@@ -149,9 +137,6 @@ protected:
 
 private:
     // Construction of the controls (FormMain.cpp, FormMainOverlays.cpp).
-    void BuildStatusBar();
-    void BuildOverlays();
-    void BuildSkinChooser();
     void ConnectFrame();
     // Start-up (FormMainStartup.cpp).
     void FormCreate();
@@ -209,20 +194,10 @@ private:
     QString AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
                             const QString& suffix);
     void SaveImage(const QUrl& source);
-    // Downloads (FormMainDownloads.cpp). WM_NEW_DOWNLOAD carries a TDownloadInfo
-    // (PayloadEvent<TDownloadInfo>); WM_DOWNLOAD_FINISHED has no parameters.
     void ConnectDownloads();
-    void OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes, int sourceId,
-                             bool userAction);
-    void ForgetDownloadsOf(int sourceId);
-    void NewDownload(const TDownloadInfo& request);
-    void DownloadFinished();
-    void ReleaseDownloads();
 
     bool m_closing = false;
     bool m_released = false;
-    // Where the status bar's advertisement leads (the service site's text).
-    QString m_adAddress;
     bool m_firstShowPending = true;
     bool m_firstLoadSeen = false;
     bool m_fullScreen = false;
@@ -239,21 +214,12 @@ private:
 
     TBrowserStores& m_stores;
     std::unique_ptr<TBossKey> m_bossKey;
-    QPointer<TFormDownload> m_downloadManager;
-    TFinishSound* m_finishSound = nullptr;
-    // Requests that arrived while the new-download dialog was open wait here for it.
-    std::vector<TDownloadInfo> m_waitingDownloads;
+    TDownloadRequests* m_downloads = nullptr;
     std::vector<TAuthRequest> m_waitingLogins;
-    // The page each waiting (or open) request came from, by address; 0 when unknown.
-    std::map<QString, int> m_downloadSources;
-    // Requests whose page closed before their message arrived; the one whose dialog is open.
-    std::set<QString> m_droppedDownloads;
-    // Pages that offered a file on their own already.
-    std::set<int> m_downloadSourcesAsked;
-    QString m_openDownload;
-    bool m_newDownloadOpen = false;
 
     TFrameBrowser2* m_frame = nullptr;
+    TMainStatusBar* m_statusBar = nullptr;
+    TMainOverlays* m_overlays = nullptr;
     TTabManager* m_tabs = nullptr;
     TFavoritesBar* m_favoritesBar = nullptr;
 

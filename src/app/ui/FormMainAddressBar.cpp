@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/MainOverlays.h"
+
 #include "app/BrowserStores.h"
 
 #include "app/ui/EventHook.h"
@@ -43,17 +45,17 @@ bool TypesText(const QKeyEvent* event)
 void TFormMain::ConnectAddressBar()
 {
     new TEventHook(m_frame->EditUrl, [this](QEvent* event) { return EditUrlEvent(event); });
-    bsSkinListBoxHistory->setFocusPolicy(Qt::NoFocus);
-    bsSkinListBoxHistory->setMouseTracking(true);
-    bsSkinListBoxHistory->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bsSkinListBoxHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(bsSkinListBoxHistory, &QListWidget::itemEntered, this,
-            [this](QListWidgetItem* item) { bsSkinListBoxHistory->setCurrentItem(item); });
-    new TEventHook(bsSkinListBoxHistory->viewport(), [this](QEvent* event) { return SuggestionListEvent(event); });
+    m_overlays->bsSkinListBoxHistory->setFocusPolicy(Qt::NoFocus);
+    m_overlays->bsSkinListBoxHistory->setMouseTracking(true);
+    m_overlays->bsSkinListBoxHistory->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_overlays->bsSkinListBoxHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_overlays->bsSkinListBoxHistory, &QListWidget::itemEntered, this,
+            [this](QListWidgetItem* item) { m_overlays->bsSkinListBoxHistory->setCurrentItem(item); });
+    new TEventHook(m_overlays->bsSkinListBoxHistory->viewport(), [this](QEvent* event) { return SuggestionListEvent(event); });
     // An open list follows the address box when the toolbar is laid out anew.
     new TEventHook(m_frame->PanelUrl, [this](QEvent* event) {
-        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && bsSkinListBoxHistory->isVisible())
-            PlaceSuggestionList(bsSkinListBoxHistory, m_frame->PanelUrl, this);
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && m_overlays->bsSkinListBoxHistory->isVisible())
+            PlaceSuggestionList(m_overlays->bsSkinListBoxHistory, m_frame->PanelUrl, this);
         return false;
     });
 }
@@ -96,7 +98,7 @@ bool TFormMain::EditUrlEvent(QEvent* event)
     if (IsEnter(key->key())) {
         if (!m_tabs->CurrentTab())
             return true;
-        bsSkinListBoxHistory->hide();
+        m_overlays->bsSkinListBoxHistory->hide();
         const QString text = edit->text().trimmed();
         if (mods == Qt::ControlModifier)
             m_tabs->OpenInNewTab(text, EngineKind::Chromium, true);
@@ -106,7 +108,7 @@ bool TFormMain::EditUrlEvent(QEvent* event)
     }
     switch (key->key()) {
     case Qt::Key_Escape:
-        bsSkinListBoxHistory->hide();
+        m_overlays->bsSkinListBoxHistory->hide();
         RestoreAddress();
         break;
     case Qt::Key_Up:
@@ -142,7 +144,7 @@ void TFormMain::ShowSuggestions(const QString& text)
 {
     if (m_closing || !m_stores.History())
         return;
-    QListWidget* list = bsSkinListBoxHistory;
+    QListWidget* list = m_overlays->bsSkinListBoxHistory;
     list->clear();
     for (const THistoryInfo& entry : m_stores.History()->Suggest(text))
         list->addItem(entry.site_url);
@@ -156,7 +158,7 @@ void TFormMain::ShowSuggestions(const QString& text)
 
 void TFormMain::StepSuggestion(int delta)
 {
-    QListWidget* list = bsSkinListBoxHistory;
+    QListWidget* list = m_overlays->bsSkinListBoxHistory;
     if (list->isHidden() || list->count() == 0)
         return;
     const int current = list->currentRow();
@@ -174,7 +176,7 @@ bool TFormMain::SuggestionListEvent(QEvent* event)
 {
     if (event->type() != QEvent::MouseButtonRelease || m_closing)
         return false;
-    QListWidget* list = bsSkinListBoxHistory;
+    QListWidget* list = m_overlays->bsSkinListBoxHistory;
     const QListWidgetItem* item = list->itemAt(static_cast<QMouseEvent*>(event)->pos());
     if (item)
         list->setCurrentItem(const_cast<QListWidgetItem*>(item));

@@ -1,5 +1,9 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/MainOverlays.h"
+
+#include "app/ui/MainStatusBar.h"
+
 #include "app/BrowserStores.h"
 
 #include "app/ui/ClickLabel.h"
@@ -76,7 +80,7 @@ void TFormMain::UpdateZoomLabels()
     TBrowserTab* tab = m_tabs->CurrentTab();
     const int step = tab ? tab->zoomStep : 0;
     m_frame->MainMenu->NPageZoom->setTitle(ZoomMenuCaption(step));
-    LabelScale->setText(ZoomStatusLabel(step));
+    m_statusBar->SetZoom(ZoomStatusLabel(step));
 }
 
 void TFormMain::UpdateEngineIcon()
@@ -133,9 +137,9 @@ void TFormMain::resizeEvent(QResizeEvent* event)
     m_tabs->UpdateTabWidths();
     m_tabs->MarkAllForLayout();
     m_tabs->LayoutTab(m_tabs->CurrentTab());
-    bsSkinPanelFullScreen->setGeometry(rect());
-    PanelConfirm->move((width() - PanelConfirm->width()) / 2, PanelConfirm->y());
-    PanelUpdate->move((width() - PanelUpdate->width()) / 2, PanelUpdate->y());
+    m_overlays->bsSkinPanelFullScreen->setGeometry(rect());
+    m_overlays->PanelConfirm->move((width() - m_overlays->PanelConfirm->width()) / 2, m_overlays->PanelConfirm->y());
+    m_overlays->PanelUpdate->move((width() - m_overlays->PanelUpdate->width()) / 2, m_overlays->PanelUpdate->y());
 }
 
 void TFormMain::changeEvent(QEvent* event)

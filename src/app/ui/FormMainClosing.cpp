@@ -1,8 +1,9 @@
 #include "app/ui/FormMain.h"
 
 #include "app/BrowserStores.h"
-
 #include "app/ui/BossKey.h"
+#include "app/ui/DownloadRequests.h"
+#include "app/ui/EventHook.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/TabManager.h"
 #include "common/Log.h"
@@ -43,13 +44,17 @@ void TFormMain::ReleaseEverything()
     m_released = true;
     try {
         qApp->removeEventFilter(this);
+        // The boxes still get focus events while the window is taken apart; their handlers
+        // would read what is already gone.
+        qDeleteAll(findChildren<TEventHook*>());
         if (m_tabs)
             m_tabs->ReleaseAll();
         if (m_bossKey)
             m_bossKey->Unregister();
         m_bossKey.reset();
         setAcceptDrops(false);
-        ReleaseDownloads();
+        if (m_downloads)
+            m_downloads->Release();
         m_stores.Close();
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));

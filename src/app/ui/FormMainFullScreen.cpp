@@ -1,5 +1,9 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/MainOverlays.h"
+
+#include "app/ui/MainStatusBar.h"
+
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
@@ -22,10 +26,10 @@ void TFormMain::EnterFullScreen()
         return;
     m_fullScreen = true;
     m_fullScreenTab = tab;
-    bsSkinPanelBottom->hide();
-    bsSkinPanelFullScreen->setGeometry(rect());
-    bsSkinPanelFullScreen->show();
-    bsSkinPanelFullScreen->raise();
+    m_statusBar->hide();
+    m_overlays->bsSkinPanelFullScreen->setGeometry(rect());
+    m_overlays->bsSkinPanelFullScreen->show();
+    m_overlays->bsSkinPanelFullScreen->raise();
     if (!isMaximized()) {
         m_fullScreenTag = 1;
         SetMaximisedButtons(true);
@@ -33,7 +37,7 @@ void TFormMain::EnterFullScreen()
     } else {
         m_fullScreenTag = 0;
     }
-    bsSkinPanelFullScreen->layout()->addWidget(view);
+    m_overlays->bsSkinPanelFullScreen->layout()->addWidget(view);
     view->show();
     view->setFocus();
 }
@@ -43,8 +47,8 @@ void TFormMain::LeaveFullScreen()
     if (!m_fullScreen)
         return;
     m_fullScreen = false;
-    bsSkinPanelBottom->show();
-    bsSkinPanelFullScreen->hide();
+    m_statusBar->show();
+    m_overlays->bsSkinPanelFullScreen->hide();
     m_tabs->MarkAllForLayout();
     if (m_fullScreenTag == 1) {
         m_fullScreenTag = 0;
@@ -78,7 +82,7 @@ void TFormMain::TakeOverFullScreen(TBrowserTab* tab)
     ReturnFullScreenView();
     QWidget* view = tab->ShownWidget();
     m_fullScreenTab = tab;
-    bsSkinPanelFullScreen->layout()->addWidget(view);
+    m_overlays->bsSkinPanelFullScreen->layout()->addWidget(view);
     view->show();
     view->setFocus();
 }

@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/DownloadRequests.h"
+
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
@@ -40,10 +42,10 @@ bool TFormMain::HandleMessage(QEvent* event)
         break;
     case WM_NEW_DOWNLOAD:
         if (TDownloadInfo* request = static_cast<PayloadEvent<TDownloadInfo>*>(event)->Payload())
-            NewDownload(*request);
+            m_downloads->NewDownload(*request);
         break;
     case WM_DOWNLOAD_FINISHED:
-        DownloadFinished();
+        m_downloads->Finished();
         break;
     case WM_FAVICON_READY:
         if (message->WParam() == 1)

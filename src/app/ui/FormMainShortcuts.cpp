@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/MainOverlays.h"
+
 #include "app/BrowserStores.h"
 
 #include "app/ui/ClickLabel.h"
@@ -107,7 +109,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     // (a tab page, the developer tools' splitter or the full-screen panel); the hook saw
     // the original already.
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !event->spontaneous()
-        && (qobject_cast<TTabSheet*>(watched) || qobject_cast<QSplitter*>(watched) || watched == bsSkinPanelFullScreen))
+        && (qobject_cast<TTabSheet*>(watched) || qobject_cast<QSplitter*>(watched) || watched == m_overlays->bsSkinPanelFullScreen))
         return false;
 
     // Dragging the title strip moves a window that is not maximised; this is the frame,
@@ -145,7 +147,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
             if (m_fullScreen)
                 LeaveFullScreen();
             StopLoading();
-            bsSkinListBoxHistory->hide();
+            m_overlays->bsSkinListBoxHistory->hide();
             QCoreApplication::postEvent(this, new MessageEvent(WM_STOP_FIND));
         } else if (key == Qt::Key_F11) {
             ToggleFullScreen();
@@ -258,10 +260,10 @@ bool TFormMain::HandleShortcutMouse(QObject* watched, QEvent* event)
     }
     if (mouse->button() != Qt::LeftButton)
         return false;
-    if (!IsInside(watched, bsSkinPanelChangeSkin))
-        bsSkinPanelChangeSkin->hide();
-    if (!IsInside(watched, bsSkinListBoxHistory))
-        bsSkinListBoxHistory->hide();
+    if (!IsInside(watched, m_overlays->bsSkinPanelChangeSkin))
+        m_overlays->bsSkinPanelChangeSkin->hide();
+    if (!IsInside(watched, m_overlays->bsSkinListBoxHistory))
+        m_overlays->bsSkinListBoxHistory->hide();
     if (IsMaximisedRecord() || !windowHandle())
         return false;
     const Qt::Edges edges = BorderEdges(mapFromGlobal(mouse->globalPos()), size());

@@ -1,5 +1,9 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/MainOverlays.h"
+
+#include "app/ui/MainStatusBar.h"
+
 #include "app/BrowserStores.h"
 
 #include "app/BuiltIns.h"
@@ -58,14 +62,12 @@ void TFormMain::FormCreate()
     m_frame->bsSkinPanelSafe->hide();
     m_frame->bsSkinPanelDangerWebsite->hide();
     m_skinIndex = 0;
-    PanelConfirm->move(PanelConfirm->x(), 115);
-    PanelUpdate->move(PanelUpdate->x(), 115);
-    bsSkinListBoxHistory->move(bsSkinListBoxHistory->x(), 57);
-    bsSkinPanelChangeSkin->move(567, 31);
-    LabelAd->clear();
-    LabelStatus->clear();
-    bsSkinListBoxHistory->raise();
-    PanelConfirm->raise();
+    m_overlays->PanelConfirm->move(m_overlays->PanelConfirm->x(), 115);
+    m_overlays->PanelUpdate->move(m_overlays->PanelUpdate->x(), 115);
+    m_overlays->bsSkinListBoxHistory->move(m_overlays->bsSkinListBoxHistory->x(), 57);
+    m_overlays->bsSkinPanelChangeSkin->move(567, 31);
+    m_overlays->bsSkinListBoxHistory->raise();
+    m_overlays->PanelConfirm->raise();
 
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
     move(qAbs(screen.width() - width()) / 2, qAbs(screen.height() - height()) / 2);
@@ -110,7 +112,7 @@ void TFormMain::StartupContinue()
     if (m_commandLineAddress)
         m_tabs->OpenInNewTab(StartAddressFromArgument(*m_commandLineAddress));
     else if (m_stores.Config()->StartupMode == 0 && m_stores.PageLog()->Count() > 0)
-        PanelConfirm->show();
+        m_overlays->PanelConfirm->show();
 
     RegisterBossKey();
     SetIeEmulation(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
@@ -123,10 +125,7 @@ void TFormMain::ApplyServiceConfig(const QString& json)
     const QJsonObject config = QJsonDocument::fromJson(json.toUtf8()).object();
     const QJsonObject ad = QJsonDocument::fromJson(config.value(QStringLiteral("2")).toString().toUtf8()).object();
     if (!ad.isEmpty()) {
-        LabelAd->setText(ad.value(QStringLiteral("name")).toString());
-        m_adAddress = ad.value(QStringLiteral("url")).toString();
-        LabelAd->setToolTip(Qt::convertFromPlainText(m_adAddress));
-        LabelAd->setFixedWidth(LabelAd->fontMetrics().horizontalAdvance(LabelAd->text()) + 2);
+        m_statusBar->SetAd(ad.value(QStringLiteral("name")).toString(), ad.value(QStringLiteral("url")).toString());
     }
     m_searchKeyword = config.value(QStringLiteral("4")).toString();
     m_keywordAddress = config.value(QStringLiteral("6")).toString();

@@ -1,11 +1,7 @@
-#include "app/ui/FormMain.h"
+#include "app/ui/DownloadRequests.h"
 
 #include "app/BrowserStores.h"
-
 #include "app/ui/FinishSound.h"
-#include "app/ui/FrameBrowser2.h"
-#include "app/ui/MainMenu.h"
-#include "browser/ui/TabManager.h"
 #include "common/Log.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
@@ -45,36 +41,35 @@ void EndModalDialogs(QWidget* window)
 
 } // namespace
 
-TFormDownload* TFormMain::DownloadManager() const
+TDownloadRequests::TDownloadRequests(QWidget* window, TBrowserStores& stores)
+    : QObject(window)
+    , m_window(window)
+    , m_stores(stores)
+    , m_finishSound(new TFinishSound(this))
+{
+}
+
+TDownloadRequests::~TDownloadRequests() = default;
+
+TFormDownload* TDownloadRequests::Manager() const
 {
     return m_downloadManager;
 }
 
-void TFormMain::ConnectDownloads()
-{
-    m_finishSound = new TFinishSound(this);
-    connect(m_frame->MainMenu->NDownManage, &QAction::triggered, this, &TFormMain::ShowDownloadManagerWindow);
-    connect(bsSkinSpeedButtonDownload, &QToolButton::clicked, this, &TFormMain::ShowDownloadManagerWindow);
-    // Queued: the engine raises the request inside its own download callback, where no
-    // message box may run its event loop.
-    connect(m_tabs, &TTabManager::DownloadRequested, this, &TFormMain::OnDownloadRequested, Qt::QueuedConnection);
-    connect(m_tabs, &TTabManager::ViewGone, this, &TFormMain::ForgetDownloadsOf);
-}
-
-void TFormMain::ShowDownloadManagerWindow()
+void TDownloadRequests::ShowManager()
 {
     if (m_closing || !m_stores.Downloads())
         return;
-    ShowDownloadManager(m_downloadManager, *m_stores.Downloads(), *m_stores.Config(), CertificationLookup(), this);
+    ShowDownloadManager(m_downloadManager, *m_stores.Downloads(), *m_stores.Config(), CertificationLookup(), m_window);
 }
 
-void TFormMain::OnDownloadRequested(const QString& address, const QString& suggestedName, qint64 totalBytes,
-                                    int sourceId, bool userAction)
+void TDownloadRequests::Offered(const QString& address, const QString& suggestedName, qint64 totalBytes,
+                                int sourceId, bool userAction)
 {
     if (m_closing || !m_stores.Downloads())
         return;
     if (m_stores.Downloads()->DownloadExists(address)) {
-        ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
+        ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, m_window);
         return;
     }
     // A page may not bury the user under dialogs (forty hidden frames, forty dialogs): on its
@@ -93,10 +88,11 @@ void TFormMain::OnDownloadRequested(const QString& address, const QString& sugge
     // The engines say -1 for a size they were not told.
     request->TotalSize = qMax<qint64>(0, totalBytes);
     request->State = StatePaused;
-    QCoreApplication::postEvent(this, new PayloadEvent<TDownloadInfo>(WM_NEW_DOWNLOAD, std::move(request)));
+    // Through the window's messages, as every new download arrives.
+    QCoreApplication::postEvent(m_window, new PayloadEvent<TDownloadInfo>(WM_NEW_DOWNLOAD, std::move(request)));
 }
 
-void TFormMain::NewDownload(const TDownloadInfo& request)
+void TDownloadRequests::NewDownload(const TDownloadInfo& request)
 {
     // Its page closed before the request came here: the offer went with it.
     if (m_droppedDownloads.erase(request.Url) > 0)
@@ -107,7 +103,7 @@ void TFormMain::NewDownload(const TDownloadInfo& request)
     if (m_newDownloadOpen)
         return;
     m_newDownloadOpen = true;
-    const QPointer<TFormMain> alive(this);
+    const QPointer<TDownloadRequests> alive(this);
     while (!m_waitingDownloads.empty() && !m_closing && m_stores.Downloads()) {
         const TDownloadInfo next = m_waitingDownloads.front();
         m_waitingDownloads.erase(m_waitingDownloads.begin());
@@ -115,9 +111,9 @@ void TFormMain::NewDownload(const TDownloadInfo& request)
         // A request that waited may have been accepted meanwhile; starting it again would
         // move its transfer to another file.
         if (m_stores.Downloads()->DownloadExists(next.Url))
-            ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, this);
+            ShowMessageBox(QString::fromUtf8(kAlreadyQueued), 0, m_window);
         else
-            RunNewDownloadFlow(this, *m_stores.Downloads(), *m_stores.Config(), next, m_downloadManager);
+            RunNewDownloadFlow(m_window, *m_stores.Downloads(), *m_stores.Config(), next, m_downloadManager);
         // The window may have gone while the dialog was open.
         if (!alive)
             return;
@@ -128,7 +124,7 @@ void TFormMain::NewDownload(const TDownloadInfo& request)
     m_newDownloadOpen = false;
 }
 
-void TFormMain::ForgetDownloadsOf(int sourceId)
+void TDownloadRequests::ForgetSource(int sourceId)
 {
     m_downloadSourcesAsked.erase(sourceId);
     for (auto it = m_downloadSources.begin(); it != m_downloadSources.end();) {
@@ -148,15 +144,16 @@ void TFormMain::ForgetDownloadsOf(int sourceId)
     }
 }
 
-void TFormMain::DownloadFinished()
+void TDownloadRequests::Finished()
 {
     if (m_stores.Config() && m_stores.Config()->PlaySoundOnFinish && m_finishSound)
         m_finishSound->Play(m_stores.Paths().appDir + QStringLiteral("res/finished.wav"));
 }
 
-void TFormMain::ReleaseDownloads()
+void TDownloadRequests::Release()
 {
-    EndModalDialogs(this);
+    m_closing = true;
+    EndModalDialogs(m_window);
     // The manager empties the queue's callbacks when it goes, so it goes first. The queue
     // stops its workers and sets their rows back to paused.
     delete m_downloadManager.data();

@@ -1,4 +1,4 @@
-#include "app/ui/FormMain.h"
+#include "app/ui/MainOverlays.h"
 
 #include "app/ui/ClickLabel.h"
 #include "app/ui/Skins.h"
@@ -35,27 +35,34 @@ QWidget* Prompt(QWidget* parent, const char* name, const QString& text, QPushBut
 
 } // namespace
 
-void TFormMain::BuildOverlays()
+TMainOverlays::TMainOverlays(QWidget* window)
+    : QObject(window)
 {
-    PanelConfirm = Prompt(this, "PanelConfirm", QStringLiteral("是否恢复上次访问记录？"), &bsSkinButtonYes, "bsSkinButtonYes",
+    BuildPrompts(window);
+    BuildSkinChooser(window);
+}
+
+void TMainOverlays::BuildPrompts(QWidget* window)
+{
+    PanelConfirm = Prompt(window, "PanelConfirm", QStringLiteral("是否恢复上次访问记录？"), &bsSkinButtonYes, "bsSkinButtonYes",
                           &bsSkinButtonNo, "bsSkinButtonNo");
-    PanelUpdate = Prompt(this, "PanelUpdate", QStringLiteral("发现新版本，确定要更新吗？"), &bsSkinButtonUpdateYes,
+    PanelUpdate = Prompt(window, "PanelUpdate", QStringLiteral("发现新版本，确定要更新吗？"), &bsSkinButtonUpdateYes,
                          "bsSkinButtonUpdateYes", &bsSkinButtonUpdateNo, "bsSkinButtonUpdateNo");
     connect(bsSkinButtonYes, &QPushButton::clicked, this, [this] {
         // Hidden first: the restore lets pending input through, and a second click must
         // not restore the pages again.
         PanelConfirm->hide();
-        RestoreLastPages();
+        Q_EMIT RestoreRequested();
     });
     connect(bsSkinButtonNo, &QPushButton::clicked, PanelConfirm, &QWidget::hide);
     connect(bsSkinButtonUpdateNo, &QPushButton::clicked, PanelUpdate, &QWidget::hide);
 
-    bsSkinListBoxHistory = new QListWidget(this);
+    bsSkinListBoxHistory = new QListWidget(window);
     bsSkinListBoxHistory->setObjectName(QStringLiteral("bsSkinListBoxHistory"));
     bsSkinListBoxHistory->setSortingEnabled(true);
     bsSkinListBoxHistory->hide();
 
-    bsSkinPanelFullScreen = new QWidget(this);
+    bsSkinPanelFullScreen = new QWidget(window);
     bsSkinPanelFullScreen->setObjectName(QStringLiteral("bsSkinPanelFullScreen"));
     bsSkinPanelFullScreen->setAttribute(Qt::WA_StyledBackground);
     auto* full = new QVBoxLayout(bsSkinPanelFullScreen);
@@ -63,9 +70,9 @@ void TFormMain::BuildOverlays()
     bsSkinPanelFullScreen->hide();
 }
 
-void TFormMain::BuildSkinChooser()
+void TMainOverlays::BuildSkinChooser(QWidget* window)
 {
-    bsSkinPanelChangeSkin = new QWidget(this);
+    bsSkinPanelChangeSkin = new QWidget(window);
     bsSkinPanelChangeSkin->setObjectName(QStringLiteral("bsSkinPanelChangeSkin"));
     bsSkinPanelChangeSkin->setAttribute(Qt::WA_StyledBackground);
     auto* column = new QVBoxLayout(bsSkinPanelChangeSkin);
@@ -94,7 +101,7 @@ void TFormMain::BuildSkinChooser()
                                   .arg(SkinColor(i).name()));
         connect(swatch, &TClickLabel::Pressed, this, [this, i] {
             bsSkinPanelChangeSkin->hide();
-            ApplySkin(i, true);
+            Q_EMIT SkinChosen(i);
         });
         grid->addWidget(swatch, i / 5, i % 5);
     }
