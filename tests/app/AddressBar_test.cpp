@@ -1,6 +1,8 @@
 // The address box, its suggestions and the search box.
 #include "support/ui/MainWindowFixture.h"
 
+#include "app/ui/SearchBox.h"
+
 #include "app/ui/MainOverlays.h"
 
 #include "storage/Config.h"
@@ -170,7 +172,7 @@ TEST_F(AddressBarTest, EachEngineSearchesItsHostWithItsQueryAndTheEncodedText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.engine);
         const int before = Tabs().VisibleTabCount();
-        m_form->PopupMenuSearch->actions().at(c.engine)->trigger();
+        m_form->SearchBox()->PopupMenuSearch->actions().at(c.engine)->trigger();
         EXPECT_TRUE(Frame()->EditSearch->hasFocus() || QApplication::focusWidget() == Frame()->EditSearch
                     || !m_form->isActiveWindow());
         Frame()->EditSearch->setText(QString::fromUtf8("中文 a!$'()*-.@_+&"));

@@ -1,6 +1,8 @@
 // Zoom, save, find, print preview, developer tools, view source and the page menu.
 #include "support/ui/MainWindowFixture.h"
 
+#include "app/ui/PageCommands.h"
+
 #include "app/ui/MainStatusBar.h"
 
 #include "app/ui/ClickLabel.h"
@@ -229,7 +231,7 @@ TEST_F(PageCommandsTest, AnEmptyFindTextNeverReachesTheEngine)
 
     // The find window refuses an empty box.
     Key(Qt::Key_F, Qt::ControlModifier);
-    TFormFindWebPage* find = m_form->FindWindow();
+    TFormFindWebPage* find = m_form->PageCommands()->FindWindow();
     ASSERT_NE(find, nullptr);
     EXPECT_TRUE(find->isVisible());
     find->bsSkinEditText->setText(QStringLiteral("   "));

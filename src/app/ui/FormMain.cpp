@@ -9,6 +9,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/ScriptDialogGuard.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"

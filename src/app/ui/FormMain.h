@@ -1,7 +1,6 @@
 #pragma once
 
-#include "browser/FindInfo.h"
-#include "download/DownloadInfo.h"
+#include "app/ui/DeliveryCheck.h"
 #include "service/AuthRequest.h"
 #include "service/SavedLogin.h"
 
@@ -9,41 +8,32 @@
 #include <QString>
 #include <QWidget>
 
-#include <map>
 #include <memory>
-#include <set>
 #include <optional>
 #include <vector>
 
-class QLabel;
-class QListWidget;
+class QKeyEvent;
 class QMenu;
-class QPushButton;
-class QToolButton;
 class TBossKey;
-class TBrowserTab;
-class TabView;
-class TFormFindWebPage;
-class TFormIdentityAuth;
-class TImageSaveTasks;
-class TPopupMenuBrowser;
-class QUrl;
-struct ContextMenuData;
 class TBrowserStores;
-class TClickLabel;
+class TBrowserTab;
 class TConfig;
 class TDownloadQueue;
+class TDownloadRequests;
 class TFavoritesBar;
 class TFinishSound;
-class TDownloadRequests;
 class TFormDownload;
+class TFormIdentityAuth;
 class TFrameBrowser2;
 class TMainOverlays;
 class TMainStatusBar;
+class TPageCommands;
+class TPopupMenuBrowser;
+class TScriptDialogGuard;
+class TSearchBox;
 class TTabManager;
-
-// A page's script dialog text, headed by the site that shows it ("http://host:port").
-QString ScriptDialogText(const QString& pageAddress, const QString& message);
+class TabView;
+struct ContextMenuData;
 
 // The browser's one top-level window: it draws its own frame, owns the stores and the tab
 // model for the whole run, runs the shortcuts, the boss key, full screen and the skins, and
@@ -100,20 +90,11 @@ public:
 
 
     // Browsing: engine events, engine switch, address bar, search and page commands.
-    QMenu* PopupMenuSearch = nullptr;
     TPopupMenuBrowser* bsSkinPopupMenuBrowser1 = nullptr;
     void ImageKernelClick();
-    void BitmapButtonSearchClick();
-    void SelectSearchEngine(int engine);
     void ShowSuggestions(const QString& text);
-    void PrintPage();
-    void PrintPreview();
-    void PageSetup();
-    void SavePage();
-    void SavePageAsImage();
-    void ToggleDevTools();
-    void FindInPage();
-    TFormFindWebPage* FindWindow() const;
+    TPageCommands* PageCommands() const { return m_pageCommands; }
+    TSearchBox* SearchBox() const { return m_searchBox; }
     // The page menu for what was under the pointer; the caller shows and frees it.
     QMenu* BuildPageContextMenu(TabView* view, const ContextMenuData& data);
 
@@ -165,7 +146,6 @@ private:
     // Shortcuts (FormMainShortcuts.cpp).
     bool HandleShortcutKey(QObject* watched, QKeyEvent* event);
     bool HandleShortcutMouse(QObject* watched, QEvent* event);
-    bool IsDuplicateDelivery(QObject* watched, QEvent* event);
     void UpdateBorderCursor(const QPoint& globalPos);
     // Full screen (FormMainFullScreen.cpp).
     void EnterFullScreen();
@@ -176,24 +156,16 @@ private:
     // FormMainAddressBar.cpp, FormMainSearch.cpp, FormMainPageCommands.cpp).
     void ConnectBrowsing();
     void ConnectAddressBar();
-    void ConnectSearch();
     void ConnectPageCommands();
     void OnViewAttached(TabView* view);
     void OnEngineSwitched(TBrowserTab* tab);
     bool HandleBrowsingMessage(QEvent* event);
     void OnExternalScheme(const QUrl& address);
-    bool OnScriptDialog(TabView* view, int kind, const QString& message);
     void OnAuthRequired(const QString& realm, const QString& host, int port);
-    void RunFind(const TFindInfo& find);
-    void HandlePageCommandKey(QKeyEvent* event);
     bool EditUrlEvent(QEvent* event);
-    bool EditSearchEvent(QEvent* event);
     bool SuggestionListEvent(QEvent* event);
     void RestoreAddress();
     void StepSuggestion(int delta);
-    QString AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
-                            const QString& suffix);
-    void SaveImage(const QUrl& source);
     void ConnectDownloads();
 
     bool m_closing = false;
@@ -204,13 +176,10 @@ private:
     int m_fullScreenTag = 0;
     TBrowserTab* m_fullScreenTab = nullptr;
     int m_skinIndex = 0;
-    int m_searchEngine = 3;
     QString m_homeAddress;
     QString m_gamesAddress;
     QString m_tiebaAddress;
     std::optional<QString> m_commandLineAddress;
-    QString m_searchKeyword;
-    QString m_keywordAddress;
 
     TBrowserStores& m_stores;
     std::unique_ptr<TBossKey> m_bossKey;
@@ -223,29 +192,15 @@ private:
     TTabManager* m_tabs = nullptr;
     TFavoritesBar* m_favoritesBar = nullptr;
 
-    // The shortcut hook sees an event once per delivery, not once per widget it climbs.
-    const QEvent* m_lastEvent = nullptr;
-    QPointer<QObject> m_lastReceiver;
-    int m_lastType = 0;
-    ulong m_lastTimestamp = 0;
-    ulong m_lastKeyTimestamp = 0;
-    int m_lastKeyType = 0;
-    int m_lastKey = 0;
+    TDeliveryCheck m_deliveries;
     bool m_borderCursor = false;
 
     // Browsing state.
     std::unique_ptr<TSavedLogin> m_savedLogin;
     QPointer<TFormIdentityAuth> m_identityAuth;
-    QPointer<TFormFindWebPage> m_findWindow;
-    std::unique_ptr<TFindInfo> m_lastFind;
-    TImageSaveTasks* m_imageSaves = nullptr;
+    TPageCommands* m_pageCommands = nullptr;
+    TSearchBox* m_searchBox = nullptr;
     bool m_editUrlClicked = false;
     QPoint m_editUrlPress;
-    // Script dialogs of one page in quick succession, to offer leaving a page that spams them.
-    struct DialogBurst {
-        qint64 lastClosedMs = 0;
-        int count = 0;
-        bool blocked = false;
-    };
-    std::map<const TabView*, DialogBurst> m_dialogBursts;
+    std::unique_ptr<TScriptDialogGuard> m_scriptDialogs;
 };

@@ -2,6 +2,10 @@
 
 #include "app/BrowserStores.h"
 
+#include "app/ui/FrameBrowser2.h"
+#include "app/ui/MainMenu.h"
+#include "app/ui/PageCommands.h"
+#include "app/ui/PopupMenuBrowser.h"
 #include "browser/Zoom.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
@@ -11,6 +15,7 @@
 #include "common/Paths.h"
 #include "common/Process.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -113,4 +118,22 @@ void TFormMain::ReopenClosedTab()
         return;
     if (const std::optional<QString> address = m_stores.HistoryRecorder()->NextClosed())
         m_tabs->OpenInNewTab(*address);
+}
+
+void TFormMain::ConnectPageCommands()
+{
+    TMainMenu* menu = m_frame->MainMenu;
+    m_pageCommands = new TPageCommands(this, *m_tabs);
+    const auto wire = [this](QAction* action, void (TPageCommands::*command)()) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, m_pageCommands, command);
+    };
+    wire(menu->NSave, &TPageCommands::SavePage);
+    wire(menu->NSaveImage, &TPageCommands::SavePageAsImage);
+    wire(menu->NPrint, &TPageCommands::PrintPage);
+    wire(menu->NPrintPreview, &TPageCommands::PrintPreview);
+    wire(menu->NPageSetup, &TPageCommands::PageSetup);
+    wire(menu->NFind, &TPageCommands::FindInPage);
+    wire(menu->NDevelopTool, &TPageCommands::ToggleDevTools);
+    bsSkinPopupMenuBrowser1 = new TPopupMenuBrowser(menu, this);
 }

@@ -1,6 +1,6 @@
 #include "app/ui/FormMain.h"
 
-#include "app/ui/ImageSaveTasks.h"
+#include "app/ui/PageCommands.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/TabManager.h"
 #include "common/ui/MessageBox.h"
@@ -46,11 +46,11 @@ QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& dat
     menu->addSeparator();
     // Its dialog is not part of the program yet.
     add(QStringLiteral("添加到收藏夹"), 12, [] {})->setEnabled(false);
-    add(QStringLiteral("网页另存为"), 13, [this] { SavePage(); });
+    add(QStringLiteral("网页另存为"), 13, [this] { m_pageCommands->SavePage(); });
     if (data.isImage) {
         const QUrl image = data.imageUrl;
         menu->addSeparator();
-        add(QStringLiteral("图片另存为..."), 16, [this, image] { SaveImage(image); });
+        add(QStringLiteral("图片另存为..."), 16, [this, image] { m_pageCommands->SaveImage(image); });
         add(QStringLiteral("复制图片地址"), 17, [image] { QApplication::clipboard()->setText(image.toString()); });
         add(QStringLiteral("在新标签中打开图片"), 18, [this, image] {
             if (!m_closing)
@@ -63,26 +63,6 @@ QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& dat
         add(QStringLiteral("复制链接地址"), 21, [link] { QApplication::clipboard()->setText(link.toString()); });
     }
     menu->addSeparator();
-    add(QStringLiteral("审查元素"), 19, [this] { ToggleDevTools(); })->setEnabled(view->DevTools().Supported());
+    add(QStringLiteral("审查元素"), 19, [this] { m_pageCommands->ToggleDevTools(); })->setEnabled(view->DevTools().Supported());
     return menu;
-}
-
-void TFormMain::SaveImage(const QUrl& source)
-{
-    // The dialog offers the picture's own name and extension.
-    const QString fileName = QFileInfo(source.path()).fileName();
-    const QString suffix = QFileInfo(fileName).suffix();
-    const QString pattern = suffix.isEmpty() ? QStringLiteral("*") : QStringLiteral("*.") + suffix;
-    const QString path = AskSaveFileName(QStringLiteral("SaveDialog"), fileName,
-                                         QStringLiteral("%1 (%1)").arg(pattern), suffix);
-    if (path.isEmpty() || m_closing)
-        return;
-    if (!m_imageSaves) {
-        m_imageSaves = new TImageSaveTasks(this);
-        connect(m_imageSaves, &TImageSaveTasks::Finished, this, [this](const QString&, bool ok) {
-            if (!ok && !m_closing)
-                ShowMessageBox(QStringLiteral("保存失败！"), MB_ICONWARNING, this);
-        });
-    }
-    m_imageSaves->Start(source.toString(), path);
 }

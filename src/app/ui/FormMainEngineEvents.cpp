@@ -1,5 +1,9 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/PageCommands.h"
+#include "app/ui/SearchBox.h"
+#include "app/ui/ScriptDialogGuard.h"
+
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
 #include "browser/ui/BrowserTab.h"
@@ -14,17 +18,11 @@
 #include <QAction>
 #include <QAuthenticator>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QMenu>
 #include <QUrl>
 
 namespace {
-
-// A dialog that opens sooner than this after the page's last one closed follows it closely.
-constexpr qint64 kDialogBurstGapMs = 1000;
-// The dialog of a close run after which the user may leave the page.
-constexpr int kDialogBurstCount = 3;
 
 int DefaultPort(const QUrl& address)
 {
@@ -36,11 +34,12 @@ int DefaultPort(const QUrl& address)
 void TFormMain::ConnectBrowsing()
 {
     m_savedLogin = std::make_unique<TSavedLogin>();
+    m_scriptDialogs = std::make_unique<TScriptDialogGuard>(this, *m_tabs);
     connect(m_tabs, &TTabManager::ViewAttached, this, &TFormMain::OnViewAttached);
     connect(m_tabs, &TTabManager::EngineSwitched, this, &TFormMain::OnEngineSwitched);
     connect(m_frame->ImageKernel, &TClickLabel::Clicked, this, &TFormMain::ImageKernelClick);
     ConnectAddressBar();
-    ConnectSearch();
+    m_searchBox = new TSearchBox(m_frame, *m_tabs);
     ConnectPageCommands();
 }
 
@@ -81,7 +80,7 @@ void TFormMain::OnViewAttached(TabView* view)
             QCoreApplication::postEvent(this, new PayloadEvent<TAuthRequest>(WM_AUTH_REQUIRED, std::move(request)));
         },
         Qt::DirectConnection);
-    connect(view, &QObject::destroyed, this, [this, view] { m_dialogBursts.erase(view); });
+    connect(view, &QObject::destroyed, this, [this, view] { m_scriptDialogs->Forget(view); });
     connect(view, &TabView::ExternalSchemeRequested, this, &TFormMain::OnExternalScheme);
     connect(view, &TabView::CertificateFailedChanged, this, [this, view] {
         TBrowserTab* tab = m_tabs->CurrentTab();
@@ -89,7 +88,7 @@ void TFormMain::OnViewAttached(TabView* view)
             ShowAddress(view->Url());
     });
     view->SetScriptDialogHandler([this, view](ScriptDialogKind kind, const QString& message) {
-        return OnScriptDialog(view, static_cast<int>(kind), message);
+        return m_scriptDialogs->Show(view, kind, message);
     });
 }
 
@@ -112,73 +111,6 @@ void TFormMain::OnExternalScheme(const QUrl& address)
         QDesktopServices::openUrl(address);
 }
 
-QString ScriptDialogText(const QString& pageAddress, const QString& message)
-{
-    const QUrl url(pageAddress);
-    QString origin;
-    if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-        origin = url.toString(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo
-                              | QUrl::StripTrailingSlash);
-    else if (url.isLocalFile())
-        origin = QStringLiteral("本地文件");
-    if (origin.isEmpty())
-        return message;
-    return origin + QStringLiteral(" 上的网页显示：\n\n") + message;
-}
-
-bool TFormMain::OnScriptDialog(TabView* view, int kind, const QString& message)
-{
-    const auto dialogKind = static_cast<ScriptDialogKind>(kind);
-    const bool unanswered = dialogKind != ScriptDialogKind::Confirm;
-    if (m_closing)
-        return unanswered;
-    DialogBurst& burst = m_dialogBursts[view];
-    if (burst.blocked)
-        return unanswered;
-    const qint64 openedMs = QDateTime::currentMSecsSinceEpoch();
-    burst.count = burst.count > 0 && openedMs - burst.lastClosedMs < kDialogBurstGapMs ? burst.count + 1 : 1;
-
-    // The box says which site speaks, over that site's own tab: a background page must not
-    // pass its words off as the one the user is looking at.
-    if (TBrowserTab* tab = m_tabs->TabOfView(view)) {
-        const int index = m_tabs->PageIndexOf(tab);
-        if (index > 0 && index != m_tabs->Pages()->ActivePageIndex())
-            m_tabs->Pages()->SetActivePageIndex(index);
-    }
-    const QString text = ScriptDialogText(view->Url(), message);
-    QPointer<TabView> guard(view);
-    bool accepted = true;
-    if (dialogKind == ScriptDialogKind::Confirm)
-        accepted = ShowMessageBox(text, MB_OKCANCEL | MB_ICONQUESTION, this) == IDOK;
-    else
-        ShowMessageBox(text, MB_ICONINFORMATION, this);
-    if (!guard || m_closing)
-        return accepted;
-    DialogBurst& after = m_dialogBursts[view];
-    after.lastClosedMs = QDateTime::currentMSecsSinceEpoch();
-    if (after.count < kDialogBurstCount)
-        return accepted;
-
-    // A page that opens its boxes one after another as soon as each closes would hold the
-    // user for ever: offer to close it.
-    after.count = 0;
-    const QString question = QStringLiteral("此网页正在连续弹出对话框。\n\n是否关闭此网页？");
-    if (ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION, this) != IDYES || !guard || m_closing)
-        return accepted;
-    m_dialogBursts[view].blocked = true;
-    // Further calls throw, which ends a script that loops on them; the engine that runs
-    // scripts on this thread would otherwise never return to the event loop.
-    view->Source().RunScript(QStringLiteral(
-        "(function(){var f=function(){throw new Error('blocked');};"
-        "window.alert=f;window.confirm=f;window.prompt=f;})();"));
-    if (TBrowserTab* tab = m_tabs->TabOfView(view)) {
-        const int index = m_tabs->PageIndexOf(tab);
-        if (index > 0)
-            m_tabs->PostClose(index);
-    }
-    return accepted;
-}
-
 bool TFormMain::HandleBrowsingMessage(QEvent* event)
 {
     auto* message = static_cast<MessageEvent*>(event);
@@ -189,7 +121,7 @@ bool TFormMain::HandleBrowsingMessage(QEvent* event)
         return true;
     case WM_FIND_IN_PAGE:
         if (std::unique_ptr<TFindInfo> find = static_cast<PayloadEvent<TFindInfo>*>(event)->TakePayload())
-            RunFind(*find);
+            m_pageCommands->RunFind(*find);
         return true;
     case WM_STOP_FIND:
         if (TBrowserTab* tab = m_tabs->CurrentTab(); tab && tab->View())

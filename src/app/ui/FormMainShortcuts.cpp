@@ -1,5 +1,9 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/DeliveryCheck.h"
+
+#include "app/ui/PageCommands.h"
+
 #include "app/ui/MainOverlays.h"
 
 #include "app/BrowserStores.h"
@@ -56,44 +60,7 @@ Qt::CursorShape BorderCursor(Qt::Edges edges)
     return Qt::ArrowCursor;
 }
 
-bool IsInside(const QObject* object, const QWidget* ancestor)
-{
-    for (const QObject* o = object; o; o = o->parent()) {
-        if (o == ancestor)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
-
-bool TFormMain::IsDuplicateDelivery(QObject* watched, QEvent* event)
-{
-    // The hook sees one delivery once, although Qt offers the same event again to every
-    // parent it climbs to, and although the Chromium view hands unused keys back as copies.
-    // A new event may reuse the old one's address, so the climb is told by the receiver
-    // being a parent of the last one, with the same type and time stamp.
-    const auto* input = static_cast<const QInputEvent*>(event);
-    if (event == m_lastEvent && event->type() == m_lastType && input->timestamp() == m_lastTimestamp && m_lastReceiver
-        && watched != m_lastReceiver && IsInside(m_lastReceiver, static_cast<QWidget*>(watched))) {
-        m_lastReceiver = watched;
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->timestamp() != 0 && key->timestamp() == m_lastKeyTimestamp && key->type() == m_lastKeyType
-            && key->key() == m_lastKey)
-            return true;
-        m_lastKeyTimestamp = key->timestamp();
-        m_lastKeyType = key->type();
-        m_lastKey = key->key();
-    }
-    m_lastEvent = event;
-    m_lastType = event->type();
-    m_lastTimestamp = input->timestamp();
-    m_lastReceiver = watched;
-    return false;
-}
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event)
 {
@@ -103,7 +70,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
         return false;
     if (m_closing || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
         return false;
-    if (IsDuplicateDelivery(watched, event))
+    if (m_deliveries.IsRepeat(watched, event))
         return false;
     // A key the Chromium page left unused comes back as a copy sent to the view's parent
     // (a tab page, the developer tools' splitter or the full-screen panel); the hook saw
@@ -138,7 +105,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
     const bool shift = mods & Qt::ShiftModifier;
     const bool alt = mods & Qt::AltModifier;
     TBrowserTab* tab = m_tabs->CurrentTab();
-    HandlePageCommandKey(event);
+    m_pageCommands->HandleKey(event);
 
     if (event->type() == QEvent::KeyRelease) {
         if (event->isAutoRepeat())

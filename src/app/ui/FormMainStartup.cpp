@@ -1,5 +1,7 @@
 #include "app/ui/FormMain.h"
 
+#include "app/ui/SearchBox.h"
+
 #include "app/ui/MainOverlays.h"
 
 #include "app/ui/MainStatusBar.h"
@@ -72,7 +74,6 @@ void TFormMain::FormCreate()
     const QSize screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->size() : QSize();
     move(qAbs(screen.width() - width()) / 2, qAbs(screen.height() - height()) / 2);
 
-    m_searchEngine = SearchBaidu;
     const QString caption = QStringLiteral("%1 %2").arg(QString::fromUtf8(ProductDisplayName), QString::fromUtf8(ProductVersion));
     setWindowTitle(caption);
     m_frame->LabelTitle->setText(caption);
@@ -127,10 +128,7 @@ void TFormMain::ApplyServiceConfig(const QString& json)
     if (!ad.isEmpty()) {
         m_statusBar->SetAd(ad.value(QStringLiteral("name")).toString(), ad.value(QStringLiteral("url")).toString());
     }
-    m_searchKeyword = config.value(QStringLiteral("4")).toString();
-    m_keywordAddress = config.value(QStringLiteral("6")).toString();
-    if (!m_searchKeyword.isEmpty() && !m_frame->EditSearch->hasFocus())
-        m_frame->EditSearch->setText(m_searchKeyword);
+    m_searchBox->SetKeyword(config.value(QStringLiteral("4")).toString(), config.value(QStringLiteral("6")).toString());
     if (m_stores.EngineRules())
         m_stores.EngineRules()->AddBuiltInIeDomains(BuiltInIeDomains());
     OpenStartPages();

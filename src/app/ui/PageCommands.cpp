@@ -1,8 +1,6 @@
-#include "app/ui/FormMain.h"
+#include "app/ui/PageCommands.h"
 
-#include "app/ui/FrameBrowser2.h"
-#include "app/ui/MainMenu.h"
-#include "app/ui/PopupMenuBrowser.h"
+#include "app/ui/ImageSaveTasks.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/FormFindWebPage.h"
 #include "browser/ui/PageControl.h"
@@ -11,7 +9,7 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/Questions.h"
 
-#include <QAction>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -29,24 +27,16 @@ QString FileNamePart(QString text)
 
 } // namespace
 
-void TFormMain::ConnectPageCommands()
+TPageCommands::TPageCommands(QWidget* window, TTabManager& tabs)
+    : QObject(window)
+    , m_window(window)
+    , m_tabs(tabs)
 {
-    TMainMenu* menu = m_frame->MainMenu;
-    const auto wire = [this](QAction* action, void (TFormMain::*command)()) {
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, command);
-    };
-    wire(menu->NSave, &TFormMain::SavePage);
-    wire(menu->NSaveImage, &TFormMain::SavePageAsImage);
-    wire(menu->NPrint, &TFormMain::PrintPage);
-    wire(menu->NPrintPreview, &TFormMain::PrintPreview);
-    wire(menu->NPageSetup, &TFormMain::PageSetup);
-    wire(menu->NFind, &TFormMain::FindInPage);
-    wire(menu->NDevelopTool, &TFormMain::ToggleDevTools);
-    bsSkinPopupMenuBrowser1 = new TPopupMenuBrowser(menu, this);
 }
 
-void TFormMain::HandlePageCommandKey(QKeyEvent* event)
+TPageCommands::~TPageCommands() = default;
+
+void TPageCommands::HandleKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     if (event->type() == QEvent::KeyPress) {
@@ -61,56 +51,56 @@ void TFormMain::HandlePageCommandKey(QKeyEvent* event)
     } else if (event->key() == Qt::Key_F3) {
         auto find = std::make_unique<TFindInfo>(m_lastFind ? *m_lastFind : TFindInfo());
         find->direction = mods & Qt::ShiftModifier ? 0 : 1;
-        QCoreApplication::postEvent(this, new PayloadEvent<TFindInfo>(WM_FIND_IN_PAGE, std::move(find)));
+        QCoreApplication::postEvent(m_window, new PayloadEvent<TFindInfo>(WM_FIND_IN_PAGE, std::move(find)));
     }
 }
 
-void TFormMain::PrintPage()
+void TPageCommands::PrintPage()
 {
-    if (TBrowserTab* tab = m_tabs->CurrentTab(); tab && tab->View())
-        tab->View()->Printing().Print(this);
+    if (TBrowserTab* tab = m_tabs.CurrentTab(); tab && tab->View())
+        tab->View()->Printing().Print(m_window);
 }
 
-void TFormMain::PrintPreview()
+void TPageCommands::PrintPreview()
 {
-    TBrowserTab* tab = m_tabs->CurrentTab();
+    TBrowserTab* tab = m_tabs.CurrentTab();
     if (tab && tab->View() && tab->View()->Printing().CanPreview())
-        tab->View()->Printing().PrintPreview(this);
+        tab->View()->Printing().PrintPreview(m_window);
     else
-        ShowMessageBox(QStringLiteral("请切换到IE内核"), MB_ICONINFORMATION, this);
+        ShowMessageBox(QStringLiteral("请切换到IE内核"), MB_ICONINFORMATION, m_window);
 }
 
-void TFormMain::PageSetup()
+void TPageCommands::PageSetup()
 {
-    TBrowserTab* tab = m_tabs->CurrentTab();
+    TBrowserTab* tab = m_tabs.CurrentTab();
     if (tab && tab->View() && tab->View()->Printing().CanPreview())
-        tab->View()->Printing().PageSetup(this);
+        tab->View()->Printing().PageSetup(m_window);
     else
-        ShowMessageBox(QStringLiteral("请切换到IE内核"), MB_ICONINFORMATION, this);
+        ShowMessageBox(QStringLiteral("请切换到IE内核"), MB_ICONINFORMATION, m_window);
 }
 
-QString TFormMain::AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
+QString TPageCommands::AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
                                    const QString& suffix)
 {
     Q_UNUSED(objectName)
-    return ::AskSaveFileName(this, QString(), FileNamePart(fileName), filter, suffix);
+    return ::AskSaveFileName(m_window, QString(), FileNamePart(fileName), filter, suffix);
 }
 
-void TFormMain::SavePage()
+void TPageCommands::SavePage()
 {
-    TBrowserTab* tab = m_tabs->CurrentTab();
+    TBrowserTab* tab = m_tabs.CurrentTab();
     TabView* view = tab ? tab->View() : nullptr;
-    if (!view || m_closing)
+    if (!view || m_tabs.IsClosing())
         return;
     if (view->Source().HasEngineSaveDialog()) {
-        view->Source().SaveWithEngineDialog(this);
+        view->Source().SaveWithEngineDialog(m_window);
         return;
     }
-    QPointer<TFormMain> self(this);
+    QPointer<TPageCommands> self(this);
     view->Source().ToHtml([self](const QString& html) {
-        if (!self || self->m_closing)
+        if (!self || self->m_tabs.IsClosing())
             return;
-        TBrowserTab* current = self->m_tabs->CurrentTab();
+        TBrowserTab* current = self->m_tabs.CurrentTab();
         if (!current)
             return;
         const QString path = self->AskSaveFileName(QStringLiteral("SaveDialogDownload"),
@@ -122,57 +112,57 @@ void TFormMain::SavePage()
         // written in the system's code page, which is UTF-8 here as well.
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8() + '\n') < 0 || !file.commit())
-            ShowMessageBox(QStringLiteral("保存失败！"), MB_ICONWARNING, self);
+            ShowMessageBox(QStringLiteral("保存失败！"), MB_ICONWARNING, self->m_window);
     });
 }
 
-void TFormMain::SavePageAsImage()
+void TPageCommands::SavePageAsImage()
 {
-    TBrowserTab* tab = m_tabs->CurrentTab();
+    TBrowserTab* tab = m_tabs.CurrentTab();
     TabView* view = tab ? tab->View() : nullptr;
-    if (!view || m_closing)
+    if (!view || m_tabs.IsClosing())
         return;
     const QString path = AskSaveFileName(QStringLiteral("SaveDialog"), tab->Caption(),
                                          QStringLiteral("*.jpg (*.jpg *.jpeg)"), QStringLiteral("jpg"));
     if (path.isEmpty())
         return;
     // The view may have closed while the dialog was open.
-    tab = m_tabs->CurrentTab();
+    tab = m_tabs.CurrentTab();
     if (!tab || tab->View() != view)
         return;
-    QPointer<TFormMain> self(this);
+    QPointer<TPageCommands> self(this);
     view->Snapshot().Capture([self, path](const QImage& image) {
         if (!self)
             return;
         if (image.isNull() || !image.save(path, "JPG", 90))
-            ShowMessageBox(QStringLiteral("保存失败！"), MB_ICONINFORMATION, self);
+            ShowMessageBox(QStringLiteral("保存失败！"), MB_ICONINFORMATION, self->m_window);
     });
 }
 
-void TFormMain::ToggleDevTools()
+void TPageCommands::ToggleDevTools()
 {
-    TBrowserTab* tab = m_tabs->CurrentTab();
-    if (!tab || m_closing)
+    TBrowserTab* tab = m_tabs.CurrentTab();
+    if (!tab || m_tabs.IsClosing())
         return;
     if (tab->DevToolsOpen())
-        m_tabs->CloseDevTools(tab);
+        m_tabs.CloseDevTools(tab);
     else
-        m_tabs->OpenDevTools(tab);
+        m_tabs.OpenDevTools(tab);
 }
 
-TFormFindWebPage* TFormMain::FindWindow() const
+TFormFindWebPage* TPageCommands::FindWindow() const
 {
     return m_findWindow;
 }
 
-void TFormMain::FindInPage()
+void TPageCommands::FindInPage()
 {
     // WebKit has no find dialog of its own: both engines use this window.
-    TBrowserTab* tab = m_tabs->CurrentTab();
-    if (!tab || !tab->View() || m_closing)
+    TBrowserTab* tab = m_tabs.CurrentTab();
+    if (!tab || !tab->View() || m_tabs.IsClosing())
         return;
     if (!m_findWindow)
-        m_findWindow = new TFormFindWebPage(this, this);
+        m_findWindow = new TFormFindWebPage(m_window, m_window);
     QWidget* sheet = tab->Page();
     QWidget* view = tab->View()->Widget();
     m_findWindow->adjustSize();
@@ -184,12 +174,32 @@ void TFormMain::FindInPage()
     m_findWindow->activateWindow();
 }
 
-void TFormMain::RunFind(const TFindInfo& find)
+void TPageCommands::RunFind(const TFindInfo& find)
 {
     m_lastFind = std::make_unique<TFindInfo>(find);
     // An empty text never reaches the engine.
     if (find.text.isEmpty())
         return;
-    if (TBrowserTab* tab = m_tabs->CurrentTab(); tab && tab->View())
+    if (TBrowserTab* tab = m_tabs.CurrentTab(); tab && tab->View())
         tab->View()->Find().Find(find.text, find.direction == 1, find.matchCase == 1);
+}
+
+void TPageCommands::SaveImage(const QUrl& source)
+{
+    // The dialog offers the picture's own name and extension.
+    const QString fileName = QFileInfo(source.path()).fileName();
+    const QString suffix = QFileInfo(fileName).suffix();
+    const QString pattern = suffix.isEmpty() ? QStringLiteral("*") : QStringLiteral("*.") + suffix;
+    const QString path = AskSaveFileName(QStringLiteral("SaveDialog"), fileName,
+                                         QStringLiteral("%1 (%1)").arg(pattern), suffix);
+    if (path.isEmpty() || m_tabs.IsClosing())
+        return;
+    if (!m_imageSaves) {
+        m_imageSaves = new TImageSaveTasks(this);
+        connect(m_imageSaves, &TImageSaveTasks::Finished, this, [this](const QString&, bool ok) {
+            if (!ok && !m_tabs.IsClosing())
+                ShowMessageBox(QStringLiteral("保存失败！"), MB_ICONWARNING, m_window);
+        });
+    }
+    m_imageSaves->Start(source.toString(), path);
 }

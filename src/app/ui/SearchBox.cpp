@@ -1,4 +1,4 @@
-#include "app/ui/FormMain.h"
+#include "app/ui/SearchBox.h"
 
 #include "app/ui/ClickLabel.h"
 #include "app/ui/EventHook.h"
@@ -15,9 +15,12 @@
 #include <QMenu>
 #include <QToolButton>
 
-void TFormMain::ConnectSearch()
+TSearchBox::TSearchBox(TFrameBrowser2* frame, TTabManager& tabs)
+    : QObject(frame)
+    , m_frame(frame)
+    , m_tabs(tabs)
 {
-    PopupMenuSearch = new QMenu(this);
+    PopupMenuSearch = new QMenu(frame);
     PopupMenuSearch->setObjectName(QStringLiteral("PopupMenuSearch"));
     const struct {
         const char* name;
@@ -31,7 +34,7 @@ void TFormMain::ConnectSearch()
     for (int i = 0; i < 4; ++i) {
         QAction* item = PopupMenuSearch->addAction(SearchEngineIcon(i), engines[i].caption);
         item->setObjectName(QString::fromLatin1(engines[i].name));
-        connect(item, &QAction::triggered, this, [this, i] { SelectSearchEngine(i); });
+        connect(item, &QAction::triggered, this, [this, i] { SelectEngine(i); });
     }
     m_frame->ImageSearch->setToolTip(engines[m_searchEngine].caption);
     m_frame->ImageSearch->setPixmap(SearchEngineIcon(m_searchEngine));
@@ -39,11 +42,11 @@ void TFormMain::ConnectSearch()
         QWidget* icon = m_frame->ImageSearch;
         PopupMenuSearch->popup(icon->mapToGlobal(QPoint(0, icon->height())));
     });
-    connect(m_frame->BitmapButtonSearch, &QToolButton::clicked, this, &TFormMain::BitmapButtonSearchClick);
-    new TEventHook(m_frame->EditSearch, [this](QEvent* event) { return EditSearchEvent(event); });
+    connect(m_frame->BitmapButtonSearch, &QToolButton::clicked, this, &TSearchBox::Search);
+    new TEventHook(m_frame->EditSearch, [this](QEvent* event) { return BoxEvent(event); });
 }
 
-void TFormMain::SelectSearchEngine(int engine)
+void TSearchBox::SelectEngine(int engine)
 {
     if (engine < Search360 || engine > SearchBaidu)
         return;
@@ -53,7 +56,7 @@ void TFormMain::SelectSearchEngine(int engine)
     m_frame->EditSearch->setFocus();
 }
 
-bool TFormMain::EditSearchEvent(QEvent* event)
+bool TSearchBox::BoxEvent(QEvent* event)
 {
     QLineEdit* edit = m_frame->EditSearch;
     switch (event->type()) {
@@ -68,7 +71,7 @@ bool TFormMain::EditSearchEvent(QEvent* event)
     case QEvent::KeyRelease: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            BitmapButtonSearchClick();
+            Search();
         break;
     }
     default:
@@ -77,15 +80,23 @@ bool TFormMain::EditSearchEvent(QEvent* event)
     return false;
 }
 
-void TFormMain::BitmapButtonSearchClick()
+void TSearchBox::SetKeyword(const QString& keyword, const QString& address)
 {
-    if (m_closing)
+    m_searchKeyword = keyword;
+    m_keywordAddress = address;
+    if (!m_searchKeyword.isEmpty() && !m_frame->EditSearch->hasFocus())
+        m_frame->EditSearch->setText(m_searchKeyword);
+}
+
+void TSearchBox::Search()
+{
+    if (m_tabs.IsClosing())
         return;
     const QString text = m_frame->EditSearch->text().trimmed();
     if (!m_searchKeyword.isEmpty() && text == m_searchKeyword) {
-        m_tabs->OpenInNewTab(m_keywordAddress);
+        m_tabs.OpenInNewTab(m_keywordAddress);
         return;
     }
     const auto engine = static_cast<TSearchEngine>(m_searchEngine);
-    m_tabs->OpenInNewTab(BuildSearchUrl(engine, SearchHost(m_searchEngine), text));
+    m_tabs.OpenInNewTab(BuildSearchUrl(engine, SearchHost(m_searchEngine), text));
 }
