@@ -1,11 +1,11 @@
 #include "download/ui/DownloadGrid.h"
 
-#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -23,16 +23,14 @@ public:
         painter->save();
         m_grid->Draw(*painter, option.rect, index.row(), option.state & QStyle::State_Selected);
         painter->restore();
-        // The rows are drawn by hand: the keyboard's row needs its focus frame drawn too.
+        // The rows are drawn by hand: the keyboard's row needs its focus frame drawn too,
+        // dark enough to show on the pale selection colour.
         if (option.state & QStyle::State_HasFocus) {
-            QStyleOptionFocusRect focus;
-            focus.QStyleOption::operator=(option);
-            focus.rect = option.rect.adjusted(1, 1, -1, -1);
-            focus.state |= QStyle::State_KeyboardFocusChange;
-            focus.backgroundColor = option.palette.color(QPalette::Highlight);
-            const QWidget* widget = option.widget;
-            QStyle* style = widget ? widget->style() : QApplication::style();
-            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+            painter->restore();
         }
     }
 
