@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -27,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -413,6 +415,19 @@ TEST_F(ManageDownloadTest, RowsAreWorkedFromTheKeyboard)
     // A finished row has nothing to pause: Space leaves it as it is.
     press(Qt::Key_Space);
     EXPECT_EQ(window->Record(1).State, StateFinished);
+
+    // The menu key opens the row's menu beside the row, wherever the mouse pointer is.
+    QPoint menuAt;
+    QTimer::singleShot(0, [&menuAt] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            menuAt = menu->pos();
+            menu->close();
+        }
+    });
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+    QCoreApplication::sendEvent(grid, &menuKey);
+    const QRect row = grid->visualRect(grid->currentIndex());
+    EXPECT_EQ(menuAt.y(), grid->viewport()->mapToGlobal(row.center()).y());
 
     bool asked = false;
     AnswerNextModal<TFormDownloadDeleteConfirm>([&asked](TFormDownloadDeleteConfirm* dialog) {
