@@ -6,6 +6,7 @@
 #include "support/Wait.h"
 
 #include "common/ui/MessageBox.h"
+#include "support/ui/Accessibility.h"
 #include "support/ui/Answers.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,8 @@ TEST_F(FormInstallTest, ControlsTextsAndCustomFolderRow)
     advanced->click();
     EXPECT_EQ(advanced->text(), "收起");
     EXPECT_EQ(form.height(), 444);
+    EXPECT_EQ(UnnamedControls(&form).join('\n').toStdString(), "");
+    EXPECT_EQ(UnfocusableControls(&form).join('\n').toStdString(), "");
     if (!qEnvironmentVariableIsEmpty("QB_SCREENSHOT_DIR"))
         form.grab().save(qEnvironmentVariable("QB_SCREENSHOT_DIR") + "/FormInstallAdvanced.png");
     advanced->click();

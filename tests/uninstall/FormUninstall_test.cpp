@@ -5,6 +5,7 @@
 #include "uninstall/ui/FormUninstall.h"
 
 #include "common/ui/MessageBox.h"
+#include "support/ui/Accessibility.h"
 #include "support/ui/Answers.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,8 @@ TEST_F(FormUninstallTest, RemovesTheInstallationAndCloses)
     auto* button = form.findChild<QPushButton*>("SpeedButtonUnInstall");
     EXPECT_EQ(prompt->text(), "卸载Quorvane浏览器");
     EXPECT_EQ(button->text(), "开始卸载");
+    EXPECT_EQ(UnnamedControls(&form).join('\n').toStdString(), "");
+    EXPECT_EQ(UnfocusableControls(&form).join('\n').toStdString(), "");
     if (!qEnvironmentVariableIsEmpty("QB_SCREENSHOT_DIR"))
         form.grab().save(qEnvironmentVariable("QB_SCREENSHOT_DIR") + "/FormUninstall.png");
     button->click();

@@ -2,8 +2,10 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -21,6 +23,15 @@ public:
         painter->save();
         m_grid->Draw(*painter, option.rect, index.row(), option.state & QStyle::State_Selected);
         painter->restore();
+        // The rows are drawn by hand: the keyboard's row needs its focus frame drawn too,
+        // dark enough to show on the pale selection colour.
+        if (option.state & QStyle::State_HasFocus) {
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
+            painter->restore();
+        }
     }
 
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
@@ -105,10 +116,40 @@ void TDownloadGrid::mouseDoubleClickEvent(QMouseEvent* event)
         Q_EMIT DoubleClicked();
 }
 
+void TDownloadGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QTableWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Q_EMIT OpenRequested();
+        break;
+    case Qt::Key_Space:
+        Q_EMIT ToggleRequested();
+        break;
+    case Qt::Key_Delete:
+        Q_EMIT DeleteRequested();
+        break;
+    default:
+        QTableWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
 void TDownloadGrid::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    Q_EMIT ContextMenuRequested(event->globalPos());
+    // From the keyboard (the menu key, Shift+F10) the menu opens at the current row, not at
+    // wherever the mouse pointer happens to be.
+    const QRect row = visualRect(currentIndex());
+    if (event->reason() == QContextMenuEvent::Keyboard && row.isValid())
+        Q_EMIT ContextMenuRequested(viewport()->mapToGlobal(row.bottomLeft() + QPoint(8, -row.height() / 2)));
+    else
+        Q_EMIT ContextMenuRequested(event->globalPos());
 }
 
 void TDownloadGrid::scrollContentsBy(int dx, int dy)

@@ -28,12 +28,18 @@ Q_SIGNALS:
     void MouseReleased(const QPoint& pos);
     void DoubleClicked();
     void ContextMenuRequested(const QPoint& globalPos);
+    // The keyboard's commands on the current row: Enter opens it, Space starts or pauses it,
+    // Delete deletes it.
+    void OpenRequested();
+    void ToggleRequested();
+    void DeleteRequested();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 

@@ -33,13 +33,13 @@ TFormDownloadSave::TFormDownloadSave(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(452, 164);
 
-    FieldLabel(QStringLiteral("网址："), 16, this);
+    QLabel* urlLabel = FieldLabel(QStringLiteral("网址："), 16, this);
     bsSkinEditUrl = new QLineEdit(this);
     bsSkinEditUrl->setObjectName(QStringLiteral("bsSkinEditUrl"));
     bsSkinEditUrl->setGeometry(80, 16, 356, 22);
     bsSkinEditUrl->setReadOnly(true);
 
-    FieldLabel(QStringLiteral("文件名："), 48, this);
+    QLabel* fileNameLabel = FieldLabel(QStringLiteral("文件名："), 48, this);
     bsSkinEditFileName = new QLineEdit(this);
     bsSkinEditFileName->setObjectName(QStringLiteral("bsSkinEditFileName"));
     bsSkinEditFileName->setGeometry(80, 48, 280, 22);
@@ -47,7 +47,7 @@ TFormDownloadSave::TFormDownloadSave(QWidget* parent)
     bsSkinLabelFileSize->setObjectName(QStringLiteral("bsSkinLabelFileSize"));
     bsSkinLabelFileSize->setGeometry(366, 48, 70, 22);
 
-    FieldLabel(QStringLiteral("下载到："), 80, this);
+    QLabel* savePathLabel = FieldLabel(QStringLiteral("下载到："), 80, this);
     bsSkinEditSavePath = new QLineEdit(this);
     bsSkinEditSavePath->setObjectName(QStringLiteral("bsSkinEditSavePath"));
     bsSkinEditSavePath->setGeometry(80, 80, 290, 22);
@@ -65,6 +65,11 @@ TFormDownloadSave::TFormDownloadSave(QWidget* parent)
     bsSkinButtonCancel->setObjectName(QStringLiteral("bsSkinButtonCancel"));
     bsSkinButtonCancel->setGeometry(361, 124, 75, 26);
     bsSkinButtonCancel->setAutoDefault(false);
+
+    // The labels name their fields for screen readers and give them their mnemonic.
+    urlLabel->setBuddy(bsSkinEditUrl);
+    fileNameLabel->setBuddy(bsSkinEditFileName);
+    savePathLabel->setBuddy(bsSkinEditSavePath);
 
     connect(bsSkinButtonSavePath, &QPushButton::clicked, this, &TFormDownloadSave::bsSkinButtonSavePathClick);
     connect(bsSkinButtonDownload, &QPushButton::clicked, this, &TFormDownloadSave::bsSkinButtonDownloadClick);

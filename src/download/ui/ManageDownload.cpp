@@ -59,6 +59,15 @@ TFormDownload::TFormDownload(TDownloadQueue& queue, TConfig& config, Certificati
     connect(StringGrid1, &TDownloadGrid::MouseReleased, this, &TFormDownload::StringGrid1MouseUp);
     connect(StringGrid1, &TDownloadGrid::DoubleClicked, this, &TFormDownload::StringGrid1DblClick);
     connect(StringGrid1, &TDownloadGrid::ContextMenuRequested, this, &TFormDownload::StringGrid1ContextPopup);
+    connect(StringGrid1, &TDownloadGrid::OpenRequested, this, &TFormDownload::StringGrid1DblClick);
+    connect(StringGrid1, &TDownloadGrid::ToggleRequested, this, [this] {
+        // As the menu: a finished download has nothing to start or pause.
+        const int row = CurrentRecordRow();
+        if (row >= 0 && m_records[row].State != StateFinished)
+            ToggleTask(row);
+    });
+    connect(StringGrid1, &TDownloadGrid::DeleteRequested, this, &TFormDownload::NDeleteDownloadClick);
+    StringGrid1->setAccessibleName(windowTitle());
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace {
 constexpr int kScrollStep = 60;
 }
@@ -35,6 +37,11 @@ TFavToolBar::TFavToolBar(QWidget* parent)
     m_right->setArrowType(Qt::RightArrow);
     m_right->setAutoRaise(true);
     m_right->setAutoRepeat(true);
+    // Arrow-only buttons: their hint is their name.
+    for (auto [button, hint] : { std::pair(m_left, QStringLiteral("向左滚动")), std::pair(m_right, QStringLiteral("向右滚动")) }) {
+        button->setToolTip(hint);
+        button->setAccessibleName(hint);
+    }
     connect(m_left, &QToolButton::clicked, this, [this] { ScrollBy(-kScrollStep); });
     connect(m_right, &QToolButton::clicked, this, [this] { ScrollBy(kScrollStep); });
 

@@ -50,6 +50,11 @@ TFormManageFav::TFormManageFav(TFavorites& store, const QVector<QPixmap>& images
     ToolButtonUp = addTool("ToolButtonUp", QStringLiteral("上移"), QKeySequence(Qt::CTRL + Qt::Key_Up));
     ToolButtonDelete = addTool("ToolButtonDelete", QStringLiteral("删除"), QKeySequence(QKeySequence::Delete));
     ToolButtonImportExport = addTool("ToolButtonImportExport", QStringLiteral("导入/导出"), QKeySequence());
+    // A tool bar keeps its buttons out of the tab chain; "导入/导出" has no key of its own.
+    for (QAction* action : bsSkinToolBar->actions()) {
+        if (QWidget* button = bsSkinToolBar->widgetForAction(action))
+            button->setFocusPolicy(Qt::TabFocus);
+    }
 
     ListViewFav = new QTreeWidget(this);
     ListViewFav->setObjectName(QStringLiteral("ListViewFav"));

@@ -35,9 +35,13 @@ TFormIdentityAuth::TFormIdentityAuth(QWidget* parent)
     bsSkinPasswordEdit->setEchoMode(QLineEdit::Password);
 
     auto* fields = new QGridLayout;
-    fields->addWidget(new QLabel(QStringLiteral("用户名："), this), 0, 0);
+    auto* userLabel = new QLabel(QStringLiteral("用户名："), this);
+    userLabel->setBuddy(bsSkinEditUserName);
+    auto* passwordLabel = new QLabel(QStringLiteral("密码："), this);
+    passwordLabel->setBuddy(bsSkinPasswordEdit);
+    fields->addWidget(userLabel, 0, 0);
     fields->addWidget(bsSkinEditUserName, 0, 1);
-    fields->addWidget(new QLabel(QStringLiteral("密码："), this), 1, 0);
+    fields->addWidget(passwordLabel, 1, 0);
     fields->addWidget(bsSkinPasswordEdit, 1, 1);
 
     bsSkinButtonOK = new QPushButton(QStringLiteral("确定"), this);

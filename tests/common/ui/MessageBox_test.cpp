@@ -1,4 +1,9 @@
 #include "common/ui/MessageBox.h"
+#include "support/ui/Accessibility.h"
+#include "support/ui/ModalAnswer.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,22 @@ TEST(MessageBoxFlags, IconRule)
     };
     for (const auto& c : cases)
         EXPECT_EQ(EffectiveMessageBoxFlags(c.flags), c.effective) << c.flags;
+}
+
+TEST(MessageBoxDialog, EveryButtonSetIsNamedAndReachable)
+{
+    for (unsigned flags : { MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO, MB_RETRYCANCEL }) {
+        QString unnamed = QStringLiteral("not shown");
+        QString unfocusable;
+        AnswerNextModal<QMessageBox>([&](QMessageBox* box) {
+            unnamed = UnnamedControls(box).join('\n');
+            unfocusable = UnfocusableControls(box).join('\n');
+            box->buttons().first()->click();
+        });
+        ShowMessageBoxDialog(QStringLiteral("文本"), flags, nullptr);
+        EXPECT_EQ(unnamed.toStdString(), "") << flags;
+        EXPECT_EQ(unfocusable.toStdString(), "") << flags;
+    }
 }
 
 } // namespace

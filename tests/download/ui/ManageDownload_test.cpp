@@ -2,6 +2,7 @@
 #include "download/DownloadQueue.h"
 #include "download/ui/DownloadDeleteConfirm.h"
 #include "download/ui/DownloadGrid.h"
+#include "download/ui/DownloadSave.h"
 #include "download/ui/ManageDownload.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
@@ -9,14 +10,17 @@
 #include "support/TestServer.h"
 
 #include "support/Wait.h"
+#include "support/ui/Accessibility.h"
 #include "support/ui/ModalAnswer.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +28,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -372,6 +377,67 @@ TEST_F(ManageDownloadTest, WithConfirmOffTheFileIsNeverDeleted)
     EXPECT_EQ(window->RecordCount(), 0);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_FALSE(m_queue->DownloadExists("http://127.0.0.1:1/keep"));
+}
+
+TEST_F(ManageDownloadTest, EveryControlOfTheDownloadWindowsIsNamedAndReachable)
+{
+    ASSERT_TRUE(m_queue->AddRecord(Info(Path("a"), "http://127.0.0.1:1/a", StatePaused)));
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        { "manager", [this]() -> QWidget* { return new TFormDownload(*m_queue, *m_config); } },
+        { "save", []() -> QWidget* { return new TFormDownloadSave; } },
+        { "delete", []() -> QWidget* { return new TFormDownloadDeleteConfirm; } },
+    };
+    for (const auto& w : windows) {
+        std::unique_ptr<QWidget> window(w.second());
+        window->show();
+        EXPECT_EQ(UnnamedControls(window.get()).join('\n').toStdString(), "") << w.first;
+        EXPECT_EQ(UnfocusableControls(window.get()).join('\n').toStdString(), "") << w.first;
+    }
+}
+
+TEST_F(ManageDownloadTest, RowsAreWorkedFromTheKeyboard)
+{
+    for (const char* name : { "a", "b", "c" })
+        ASSERT_TRUE(m_queue->AddRecord(Info(Path(name), QStringLiteral("http://127.0.0.1:1/") + name, StateFinished, 4, 4)));
+    m_config->ConfirmDownloadDelete = true;
+    TFormDownload* window = Open();
+    TDownloadGrid* grid = window->StringGrid1;
+    const auto press = [grid](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &event);
+    };
+    ASSERT_EQ(grid->currentRow(), 0);
+    press(Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), 1);
+    press(Qt::Key_Return);
+    EXPECT_EQ(m_opened, QStringList { Path("b") });
+
+    // A finished row has nothing to pause: Space leaves it as it is.
+    press(Qt::Key_Space);
+    EXPECT_EQ(window->Record(1).State, StateFinished);
+
+    // The menu key opens the row's menu beside the row, wherever the mouse pointer is.
+    QPoint menuAt;
+    QTimer::singleShot(0, [&menuAt] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            menuAt = menu->pos();
+            menu->close();
+        }
+    });
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
+    QCoreApplication::sendEvent(grid, &menuKey);
+    const QRect row = grid->visualRect(grid->currentIndex());
+    EXPECT_EQ(menuAt.y(), grid->viewport()->mapToGlobal(row.center()).y());
+
+    bool asked = false;
+    AnswerNextModal<TFormDownloadDeleteConfirm>([&asked](TFormDownloadDeleteConfirm* dialog) {
+        asked = true;
+        dialog->bsSkinButtonOK->click();
+    });
+    press(Qt::Key_Delete);
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(m_queue->DownloadExists("http://127.0.0.1:1/b"));
+    EXPECT_EQ(window->RowOfUrl("http://127.0.0.1:1/c"), 1);
 }
 
 struct ConfirmCase {

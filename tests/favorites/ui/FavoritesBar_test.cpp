@@ -5,8 +5,13 @@
 #include "favorites/Favorites.h"
 #include "favorites/ui/FavButton.h"
 #include "favorites/ui/FavoritesBar.h"
+#include "favorites/ui/FormAddToFav.h"
+#include "favorites/ui/FormImportExportFav.h"
+#include "favorites/ui/FormManageFav.h"
+#include "favorites/ui/FormNewFav.h"
 #include "storage/Db.h"
 #include "support/TestDb.h"
+#include "support/ui/Accessibility.h"
 
 #include <QAction>
 #include <QApplication>
@@ -441,6 +446,32 @@ TEST_F(FavoritesBarTest, IconsArrivingCloseTogetherCauseOneRefreshAfterTheLast)
     EXPECT_GE(clock.elapsed(), 2800);
     Wait(200);
     EXPECT_EQ(refresh->size(), 1);
+}
+
+TEST_F(FavoritesBarTest, EveryControlOfTheFavoritesWindowsIsNamedAndReachable)
+{
+    QObject mainWindow;
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        { "add", [this]() -> QWidget* { return new TFormAddToFav(*m_store, "t", "http://127.0.0.1:1/"); } },
+        { "new", [this]() -> QWidget* { return new TFormNewFav(*m_store); } },
+        { "manage", [this]() -> QWidget* { return new TFormManageFav(*m_store); } },
+        { "import", [&]() -> QWidget* { return new TFormImportExportFav(*m_store, &mainWindow); } },
+    };
+    for (const auto& w : windows) {
+        std::unique_ptr<QWidget> window(w.second());
+        window->show();
+        EXPECT_EQ(UnnamedControls(window.get()).join('\n').toStdString(), "") << w.first;
+        EXPECT_EQ(UnfocusableControls(window.get()).join('\n').toStdString(), "") << w.first;
+    }
+    Rebuild();
+    ASSERT_FALSE(m_bar->Buttons().isEmpty());
+    // Narrow, the bar shows its scroll arrows too.
+    for (int width : { 1400, 200 }) {
+        m_bar->resize(width, 32);
+        QApplication::processEvents();
+        EXPECT_EQ(UnnamedControls(m_bar.get()).join('\n').toStdString(), "") << width;
+        EXPECT_EQ(UnfocusableControls(m_bar.get()).join('\n').toStdString(), "") << width;
+    }
 }
 
 TEST_F(FavoritesBarTest, ToggleVisibleHidesAndShowsThePanel)

@@ -1,5 +1,6 @@
 #include "history/ui/ClearCache.h"
 #include "history/ui/ClearOnExit.h"
+#include "history/ui/ManageHistory.h"
 
 #include "browser/ui/EngineStores.h"
 #include "common/Paths.h"
@@ -11,6 +12,7 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 
+#include "support/ui/Accessibility.h"
 #include "support/ui/ModalAnswer.h"
 
 #include <QCheckBox>
@@ -126,6 +128,19 @@ protected:
     std::unique_ptr<TDownloadQueue> m_downloads;
     FakeEngine m_engine;
 };
+
+TEST_F(ClearCacheTest, EveryControlOfTheHistoryWindowsIsNamedAndReachable)
+{
+    auto clear = NewForm();
+    TFormManageHistory manage(*m_history);
+    manage.show();
+    ASSERT_TRUE(WaitFor([&] { return !manage.IsLoading(); }, 30000));
+    const std::pair<const char*, QWidget*> windows[] = { { "clear", clear.get() }, { "manage", &manage } };
+    for (const auto& w : windows) {
+        EXPECT_EQ(UnnamedControls(w.second).join('\n').toStdString(), "") << w.first;
+        EXPECT_EQ(UnfocusableControls(w.second).join('\n').toStdString(), "") << w.first;
+    }
+}
 
 TEST_F(ClearCacheTest, OpensWithTheDefaultTicksAndTheStoredExitSwitch)
 {

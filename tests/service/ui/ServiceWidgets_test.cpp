@@ -1,9 +1,11 @@
 #include "service/BaseApi.h"
 #include "service/UpdateCheck.h"
 #include "service/ui/FormDomainAdd.h"
+#include "service/ui/FormIdentityAuth.h"
 #include "service/ui/PanelUpdate.h"
 #include "service/ui/SiteBadge.h"
 
+#include "support/ui/Accessibility.h"
 #include "support/ui/ModalAnswer.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"
@@ -270,6 +272,24 @@ protected:
     QString m_token;
     std::string m_answer = R"({"code":"00000","result":true})";
 };
+
+TEST_F(DomainFormTest, EveryControlOfTheServiceWindowsIsNamedAndReachable)
+{
+    TFormIdentityAuth login;
+    QWidget window;
+    window.resize(1100, 120);
+    auto* update = new TPanelUpdate(&window);
+    update->ShowOffer(QStringLiteral("新版本已发布"), QString());
+    window.show();
+    m_form->show();
+    login.show();
+    const std::pair<const char*, QWidget*> windows[] = { { "domain", m_form.get() }, { "login", &login },
+        { "update", &window } };
+    for (const auto& w : windows) {
+        EXPECT_EQ(UnnamedControls(w.second).join('\n').toStdString(), "") << w.first;
+        EXPECT_EQ(UnfocusableControls(w.second).join('\n').toStdString(), "") << w.first;
+    }
+}
 
 TEST_F(DomainFormTest, OpensWithTodayAndOneYear)
 {

@@ -21,6 +21,8 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 
+#include "support/ui/Accessibility.h"
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -89,6 +91,16 @@ protected:
     TConfig m_config { m_db };
     MessageSink m_mainWindow;
 };
+
+TEST_F(FormOptionTest, EveryControlOfEachPageIsNamedAndReachable)
+{
+    auto form = Open();
+    for (int page = 0; page < 3; ++page) {
+        form->SelectPage(page);
+        EXPECT_EQ(UnnamedControls(form.get()).join('\n').toStdString(), "") << page;
+        EXPECT_EQ(UnfocusableControls(form.get()).join('\n').toStdString(), "") << page;
+    }
+}
 
 TEST_F(FormOptionTest, ShowsTheDeliveredSettingsOnThreePages)
 {

@@ -6,10 +6,15 @@
 #include "support/TestDb.h"
 #include "support/TestServer.h"
 #include "support/Wait.h"
+#include "tools/ui/FormAbout.h"
+#include "tools/ui/FormCalculator.h"
 #include "tools/ui/FormCourier.h"
 #include "tools/ui/FormManageSoftware.h"
 #include "tools/ui/FormNetBank.h"
+#include "tools/ui/FormScreenCapture.h"
+#include "tools/ui/FormTranslate.h"
 
+#include "support/ui/Accessibility.h"
 #include "support/ui/Answers.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +22,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -146,6 +153,50 @@ TEST_F(ServicePagesTest, NetBankBridgeOpensAnIeTab)
     EXPECT_EQ(opened, QStringList { other.Url("/bank") });
     EXPECT_EQ(engines, QList<int> { 1 });
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(ServicePagesTest, EveryControlOfTheToolWindowsIsNamedAndReachable)
+{
+    TestDb db;
+    TDb store;
+    ASSERT_TRUE(store.Open(db.Path()));
+    TDownloadQueue queue(store, nullptr);
+    QImage screen(800, 600, QImage::Format_RGB32);
+    screen.fill(Qt::gray);
+    const std::pair<const char*, std::function<QWidget*()>> windows[] = {
+        { "calculator", []() -> QWidget* { return new TFormCalculator; } },
+        { "about", []() -> QWidget* { return new TFormAbout(QPixmap(16, 16)); } },
+        { "translate", []() -> QWidget* { return new TFormTranslate("k"); } },
+        { "courier", []() -> QWidget* { return new TFormCourier; } },
+        { "netbank", []() -> QWidget* { return new TFormNetBank; } },
+        { "software", [&]() -> QWidget* { return new TFormManageSoftware(queue); } },
+        { "capture", [&]() -> QWidget* { return new TFormScreenCapture(screen, QRect(0, 0, 800, 600)); } },
+    };
+    // The calculator takes every key itself while its display panel has the focus: its
+    // read-only displays and its keypad are for the mouse and screen readers only.
+    const QRegularExpression keyedByTheWindow(QStringLiteral(
+        R"re(^(QPlainTextEdit "EditExpression"|QLineEdit "EditResult"|QPushButton "Button\w+") in "(PanelExpression|FormCalculator)")re"));
+    for (const auto& w : windows) {
+        std::unique_ptr<QWidget> window(w.second());
+        window->show();
+        if (auto* capture = qobject_cast<TFormScreenCapture*>(window.get())) {
+            // Its tool bar shows once a part of the screen is selected.
+            QMouseEvent press(QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(capture, &press);
+            QMouseEvent move(QEvent::MouseMove, QPoint(400, 300), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(capture, &move);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPoint(400, 300), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(capture, &release);
+            ASSERT_TRUE(capture->ToolBar()->isVisible());
+        }
+        EXPECT_EQ(UnnamedControls(window.get()).join('\n').toStdString(), "") << w.first;
+        QStringList unfocusable;
+        for (const QString& control : UnfocusableControls(window.get())) {
+            if (!keyedByTheWindow.match(control).hasMatch())
+                unfocusable << control;
+        }
+        EXPECT_EQ(unfocusable.join('\n').toStdString(), "") << w.first;
+    }
 }
 
 TEST_F(ServicePagesTest, CatalogueDownloadsGoToTheNewDownloadFlow)
