@@ -1,22 +1,18 @@
 // The address box, its suggestions and the search box.
 #include "support/ui/MainWindowFixture.h"
 
-#include "app/ui/SearchBox.h"
-
+#include "app/ui/ClickLabel.h"
 #include "app/ui/MainOverlays.h"
-
+#include "app/ui/SearchBox.h"
+#include "history/History.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
-
-#include "app/ui/ClickLabel.h"
-#include "history/History.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QToolButton>
-
 #include <mutex>
 
 namespace {

@@ -1,11 +1,10 @@
 // The engine of a tab, switched by its icon and remembered per host.
 #include "support/ui/MainWindowFixture.h"
 
-#include "storage/Config.h"
-#include "storage/Db.h"
-
 #include "app/ui/ClickLabel.h"
 #include "app/ui/MainMenu.h"
+#include "storage/Config.h"
+#include "storage/Db.h"
 
 #include <QAction>
 #include <QNetworkProxy>

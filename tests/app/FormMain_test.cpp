@@ -1,16 +1,15 @@
 // The main window end to end: real engines, a temporary program folder with a copy of the
 // delivered database, and a local server on 127.0.0.1.
 #include "app/ui/MainMenu.h"
+#include "app/ui/MainOverlays.h"
+#include "app/ui/MainStatusBar.h"
 #include "browser/ui/TabStrip.h"
 #include "history/History.h"
 #include "history/PageLog.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
+#include "support/ui/Accessibility.h"
 #include "support/ui/MainWindowFixture.h"
-
-#include "app/ui/MainOverlays.h"
-
-#include "app/ui/MainStatusBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -308,6 +307,14 @@ TEST(StripCaption, EmptyCaptionsShowAsNewPageAndLongOnesAreCut)
     const QString cut = TTabStrip::FittedCaption(QString(200, QLatin1Char('W')), metrics, 178);
     EXPECT_LE(metrics.horizontalAdvance(cut) + 25, 178 - 19);
     EXPECT_GT(metrics.horizontalAdvance(cut + "W") + 25, 178 - 19);
+}
+
+TEST_F(FormMainTest, EveryControlOfTheWindowHasANameAndTheKeyboardReachesIt)
+{
+    Start(Server().Url("/page/a"));
+    Open("/page/b");
+    EXPECT_EQ(UnnamedControls(m_form).join('\n').toStdString(), "");
+    EXPECT_EQ(UnfocusableControls(m_form).join('\n').toStdString(), "");
 }
 
 } // namespace

@@ -1,12 +1,10 @@
 // Zoom, save, find, print preview, developer tools, view source and the page menu.
 #include "support/ui/MainWindowFixture.h"
 
-#include "app/ui/PageCommands.h"
-
-#include "app/ui/MainStatusBar.h"
-
 #include "app/ui/ClickLabel.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/MainStatusBar.h"
+#include "app/ui/PageCommands.h"
 #include "app/ui/PopupMenuBrowser.h"
 #include "browser/FindInfo.h"
 #include "browser/ui/FormFindWebPage.h"
@@ -23,7 +21,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QWheelEvent>
-
 #include <cmath>
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/ui/DeliveryCheck.h"
 
+
 #include <QKeyEvent>
 #include <QWidget>
 

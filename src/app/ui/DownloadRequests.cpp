@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QToolButton>
-
 #include <algorithm>
 
 namespace {

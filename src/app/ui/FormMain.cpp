@@ -6,6 +6,7 @@
 #include "app/ui/ClickLabel.h"
 #include "app/ui/DownloadRequests.h"
 #include "app/ui/FrameBrowser2.h"
+#include "app/ui/FullScreen.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
@@ -60,6 +61,11 @@ TFormMain::~TFormMain()
     ReleaseEverything();
 }
 
+bool TFormMain::IsFullScreen() const
+{
+    return m_fullScreen && m_fullScreen->IsOn();
+}
+
 TConfig& TFormMain::Config() const
 {
     return *m_stores.Config();
@@ -110,7 +116,7 @@ void TFormMain::ConnectFrame()
     connect(menu->NNewTab, &QAction::triggered, this, &TFormMain::NewTab);
     connect(menu->NNewTabWindows, &QAction::triggered, this, &TFormMain::NewWindow);
     connect(menu->NCloseTab, &QAction::triggered, this, &TFormMain::CloseActiveTab);
-    connect(menu->NFullScreen, &QAction::triggered, this, &TFormMain::ToggleFullScreen);
+    connect(menu->NFullScreen, &QAction::triggered, this, [this] { m_fullScreen->Toggle(); });
     connect(menu->NZoomIn, &QAction::triggered, this, &TFormMain::ZoomIn);
     connect(menu->NZoomOut, &QAction::triggered, this, &TFormMain::ZoomOut);
     connect(menu->NZoomRestore, &QAction::triggered, this, &TFormMain::ZoomReset);
@@ -128,11 +134,11 @@ void TFormMain::ConnectFrame()
 
     connect(f->bsSkinSpeedButtonMin, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(f->bsSkinSpeedButtonMax, &QToolButton::clicked, this, [this] {
-        SetMaximisedButtons(true);
+        m_frame->SetMaximisedButtons(true);
         showMaximized();
     });
     connect(f->bsSkinSpeedButtonRestore, &QToolButton::clicked, this, [this] {
-        SetMaximisedButtons(false);
+        m_frame->SetMaximisedButtons(false);
         showNormal();
     });
     connect(f->bsSkinSpeedButtonClose, &QToolButton::clicked, this, &QWidget::close);
@@ -162,14 +168,13 @@ void TFormMain::ConnectFrame()
     TTabStrip* strip = f->PageControl1->Strip();
     connect(strip, &TTabStrip::NewTabClicked, this, &TFormMain::NewTab);
     connect(m_tabs, &TTabManager::CurrentTabChanged, this, &TFormMain::OnCurrentTabChanged);
-    connect(m_tabs, &TTabManager::ShowAddress, this, &TFormMain::ShowAddress);
     connect(m_tabs, &TTabManager::ActiveTitleChanged, this,
             [this](const QString& title) { setWindowTitle(FormatWindowCaption(title)); });
     connect(m_tabs, &TTabManager::StatusTextChanged, m_statusBar, &TMainStatusBar::SetStatus);
     connect(m_tabs, &TTabManager::ActiveLoadingChanged, this, &TFormMain::OnActiveLoadingChanged);
     connect(m_tabs, &TTabManager::LastTabClosed, this, &QWidget::close, Qt::QueuedConnection);
     connect(m_tabs, &TTabManager::PageLoadFinished, this, &TFormMain::OnPageLoadFinished);
-    connect(m_tabs, &TTabManager::PopupTabShown, this, &TFormMain::TakeOverFullScreen);
+    connect(m_tabs, &TTabManager::PopupTabShown, this, [this](TBrowserTab* tab) { m_fullScreen->TakeOver(tab); });
     ConnectDownloads();
 }
 

@@ -14,6 +14,7 @@
 
 class QKeyEvent;
 class QMenu;
+class TAddressBox;
 class TBossKey;
 class TBrowserStores;
 class TBrowserTab;
@@ -25,6 +26,7 @@ class TFinishSound;
 class TFormDownload;
 class TFormIdentityAuth;
 class TFrameBrowser2;
+class TFullScreen;
 class TMainOverlays;
 class TMainStatusBar;
 class TPageCommands;
@@ -54,7 +56,7 @@ public:
     TConfig& Config() const;
     TBrowserStores& Stores() const { return m_stores; }
     bool IsClosing() const { return m_closing; }
-    bool IsFullScreen() const { return m_fullScreen; }
+    bool IsFullScreen() const;
     QString HomeAddress() const { return m_homeAddress; }
     int SkinIndex() const { return m_skinIndex; }
     // Built in the second start-up phase.
@@ -68,7 +70,6 @@ public:
     void NewWindow();
     void CloseActiveTab();
     void ReopenClosedTab();
-    void ToggleFullScreen();
     void ZoomIn();
     void ZoomOut();
     void ZoomReset();
@@ -79,22 +80,19 @@ public:
     void GoHome();
     void ApplySkin(int index, bool store);
     void RegisterBossKey();
-    void ShowAddress(const QString& address);
 
-    // Downloads (FormMainDownloads.cpp). The queue exists from the second start-up phase
-    // until the window is released; the manager while it is open.
+    // Downloads: the queue is the stores'; the manager exists while it is open.
     TDownloadQueue* DownloadQueue() const;
     TFormDownload* DownloadManager() const;
     TFinishSound* FinishSound() const;
     void ShowDownloadManagerWindow();
 
-
     // Browsing: engine events, engine switch, address bar, search and page commands.
     TPopupMenuBrowser* bsSkinPopupMenuBrowser1 = nullptr;
     void ImageKernelClick();
-    void ShowSuggestions(const QString& text);
     TPageCommands* PageCommands() const { return m_pageCommands; }
     TSearchBox* SearchBox() const { return m_searchBox; }
+    TAddressBox* AddressBox() const { return m_addressBox; }
     // The page menu for what was under the pointer; the caller shows and frees it.
     QMenu* BuildPageContextMenu(TabView* view, const ContextMenuData& data);
 
@@ -117,8 +115,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // Construction of the controls (FormMain.cpp, FormMainOverlays.cpp).
+    // Construction (FormMain.cpp).
     void ConnectFrame();
+    void ConnectDownloads();
     // Start-up (FormMainStartup.cpp).
     void FormCreate();
     void StartupContinue();
@@ -132,8 +131,6 @@ private:
     void OnCurrentTabChanged();
     void OnActiveLoadingChanged(bool loaded);
     void OnPageLoadFinished(TBrowserTab* tab, bool ok);
-    void SetMaximisedButtons(bool maximised);
-    bool IsMaximisedRecord() const;
     void UpdateZoomLabels();
     void UpdateEngineIcon();
     void UpdateIeOnlyCaptions(bool ie);
@@ -147,34 +144,20 @@ private:
     bool HandleShortcutKey(QObject* watched, QKeyEvent* event);
     bool HandleShortcutMouse(QObject* watched, QEvent* event);
     void UpdateBorderCursor(const QPoint& globalPos);
-    // Full screen (FormMainFullScreen.cpp).
-    void EnterFullScreen();
-    void LeaveFullScreen();
-    void TakeOverFullScreen(TBrowserTab* tab);
-    void ReturnFullScreenView();
-    // Browsing (FormMainEngineEvents.cpp, FormMainContextMenu.cpp, FormMainEngineSwitch.cpp,
-    // FormMainAddressBar.cpp, FormMainSearch.cpp, FormMainPageCommands.cpp).
+    // Browsing (FormMainEngineEvents.cpp, FormMainContextMenu.cpp, FormMainEngineSwitch.cpp).
     void ConnectBrowsing();
-    void ConnectAddressBar();
     void ConnectPageCommands();
     void OnViewAttached(TabView* view);
     void OnEngineSwitched(TBrowserTab* tab);
     bool HandleBrowsingMessage(QEvent* event);
     void OnExternalScheme(const QUrl& address);
     void OnAuthRequired(const QString& realm, const QString& host, int port);
-    bool EditUrlEvent(QEvent* event);
-    bool SuggestionListEvent(QEvent* event);
-    void RestoreAddress();
-    void StepSuggestion(int delta);
-    void ConnectDownloads();
 
     bool m_closing = false;
     bool m_released = false;
     bool m_firstShowPending = true;
     bool m_firstLoadSeen = false;
-    bool m_fullScreen = false;
-    int m_fullScreenTag = 0;
-    TBrowserTab* m_fullScreenTab = nullptr;
+    std::unique_ptr<TFullScreen> m_fullScreen;
     int m_skinIndex = 0;
     QString m_homeAddress;
     QString m_gamesAddress;
@@ -200,7 +183,6 @@ private:
     QPointer<TFormIdentityAuth> m_identityAuth;
     TPageCommands* m_pageCommands = nullptr;
     TSearchBox* m_searchBox = nullptr;
-    bool m_editUrlClicked = false;
-    QPoint m_editUrlPress;
+    TAddressBox* m_addressBox = nullptr;
     std::unique_ptr<TScriptDialogGuard> m_scriptDialogs;
 };

@@ -1,7 +1,6 @@
 #include "app/ui/FormMain.h"
 
 #include "app/BrowserStores.h"
-
 #include "app/ui/BossKey.h"
 #include "storage/Config.h"
 

@@ -1,21 +1,19 @@
 #include "app/ui/FormMain.h"
 
-#include "app/ui/MainOverlays.h"
-
-#include "app/ui/MainStatusBar.h"
-
+#include "app/ui/AddressBox.h"
 #include "app/BrowserStores.h"
-
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/MainOverlays.h"
+#include "app/ui/MainStatusBar.h"
 #include "app/ui/Skins.h"
-#include "browser/Zoom.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabIcons.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
+#include "browser/Zoom.h"
 #include "storage/Config.h"
 
 #include <QAction>
@@ -27,18 +25,6 @@
 #include <QMimeData>
 #include <QToolButton>
 
-void TFormMain::ShowAddress(const QString& address)
-{
-    m_frame->EditUrl->setText(address);
-    m_frame->EditUrl->setCursorPosition(0);
-    // Only a page the engine trusted: its certificate-error page has an "https" address too.
-    TBrowserTab* tab = m_tabs ? m_tabs->CurrentTab() : nullptr;
-    const TabView* view = tab ? tab->View() : nullptr;
-    const bool secure = address.left(8).toLower() == QLatin1String("https://") && view && !view->CertificateFailed();
-    m_frame->ImageUrl->setPixmap(PngImage(secure ? QStringLiteral("UrlLock") : QStringLiteral("UrlEarth")));
-    m_frame->ImageUrl->setAccessibleName(secure ? QStringLiteral("安全连接") : QStringLiteral("网页地址"));
-}
-
 void TFormMain::OnCurrentTabChanged()
 {
     if (m_closing)
@@ -49,13 +35,13 @@ void TFormMain::OnCurrentTabChanged()
     setWindowTitle(FormatWindowCaption(TTabStrip::ShownCaption(tab->Caption())));
     OnActiveLoadingChanged(tab->loaded);
     if (tab->IsOptions()) {
-        ShowAddress(QStringLiteral("about:config"));
+        m_addressBox->Show(QStringLiteral("about:config"));
         m_frame->bsSkinPanelSafe->hide();
         m_frame->bsSkinPanelDangerWebsite->hide();
     } else {
         UpdateIeOnlyCaptions(tab->Engine() == EngineKind::Ie);
         if (TabView* view = tab->View())
-            ShowAddress(view->Url());
+            m_addressBox->Show(view->Url());
     }
     UpdateZoomLabels();
     UpdateEngineIcon();
@@ -98,17 +84,6 @@ void TFormMain::UpdateIeOnlyCaptions(bool ie)
     menu->NSaveImage->setText(QStringLiteral("保存网页为图片") + suffix);
     menu->NPrintPreview->setText(QStringLiteral("打印预览") + suffix);
     menu->NPageSetup->setText(QStringLiteral("页面设置") + suffix);
-}
-
-void TFormMain::SetMaximisedButtons(bool maximised)
-{
-    m_frame->bsSkinSpeedButtonMax->setVisible(!maximised);
-    m_frame->bsSkinSpeedButtonRestore->setVisible(maximised);
-}
-
-bool TFormMain::IsMaximisedRecord() const
-{
-    return !m_frame->bsSkinSpeedButtonRestore->isHidden();
 }
 
 void TFormMain::ApplySkin(int index, bool store)
@@ -154,7 +129,7 @@ void TFormMain::changeEvent(QEvent* event)
             && !m_frame->EditSearch->hasFocus())
             tab->ShownWidget()->setFocus();
     } else if (event->type() == QEvent::WindowStateChange) {
-        SetMaximisedButtons(isMaximized() || isFullScreen());
+        m_frame->SetMaximisedButtons(isMaximized() || isFullScreen());
         update();
     }
 }

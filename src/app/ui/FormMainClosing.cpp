@@ -19,7 +19,6 @@
 #include <QCloseEvent>
 #include <QSessionManager>
 #include <QTimer>
-
 #include <exception>
 
 void TFormMain::closeEvent(QCloseEvent* event)

@@ -1,19 +1,18 @@
 #include "app/ui/FormMain.h"
 
 #include "app/BrowserStores.h"
-
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/PageCommands.h"
 #include "app/ui/PopupMenuBrowser.h"
-#include "browser/Zoom.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
-#include "history/HistoryRecorder.h"
+#include "browser/Zoom.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
 #include "common/Process.h"
+#include "history/HistoryRecorder.h"
 
 #include <QAction>
 #include <QCoreApplication>

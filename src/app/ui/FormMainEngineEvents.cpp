@@ -1,11 +1,12 @@
 #include "app/ui/FormMain.h"
 
-#include "app/ui/PageCommands.h"
-#include "app/ui/SearchBox.h"
-#include "app/ui/ScriptDialogGuard.h"
-
+#include "app/ui/AddressBox.h"
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
+#include "app/ui/MainOverlays.h"
+#include "app/ui/PageCommands.h"
+#include "app/ui/ScriptDialogGuard.h"
+#include "app/ui/SearchBox.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
@@ -38,7 +39,8 @@ void TFormMain::ConnectBrowsing()
     connect(m_tabs, &TTabManager::ViewAttached, this, &TFormMain::OnViewAttached);
     connect(m_tabs, &TTabManager::EngineSwitched, this, &TFormMain::OnEngineSwitched);
     connect(m_frame->ImageKernel, &TClickLabel::Clicked, this, &TFormMain::ImageKernelClick);
-    ConnectAddressBar();
+    m_addressBox = new TAddressBox(this, m_frame, m_overlays->bsSkinListBoxHistory, *m_tabs, m_stores);
+    connect(m_tabs, &TTabManager::ShowAddress, m_addressBox, &TAddressBox::Show);
     m_searchBox = new TSearchBox(m_frame, *m_tabs);
     ConnectPageCommands();
 }
@@ -85,7 +87,7 @@ void TFormMain::OnViewAttached(TabView* view)
     connect(view, &TabView::CertificateFailedChanged, this, [this, view] {
         TBrowserTab* tab = m_tabs->CurrentTab();
         if (!m_closing && tab && tab->View() == view)
-            ShowAddress(view->Url());
+            m_addressBox->Show(view->Url());
     });
     view->SetScriptDialogHandler([this, view](ScriptDialogKind kind, const QString& message) {
         return m_scriptDialogs->Show(view, kind, message);

@@ -1,7 +1,7 @@
+// The favorites bar under the address bar and the favorite entries of the "收藏" menu.
 #include "app/ui/FormMain.h"
 
 #include "app/BrowserStores.h"
-
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
 #include "browser/ui/BrowserTab.h"
@@ -15,8 +15,6 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QToolButton>
-
-// The favorites bar under the address bar and the favorite entries of the "收藏" menu.
 
 void TFormMain::BuildFavoritesBar()
 {

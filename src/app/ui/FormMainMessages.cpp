@@ -1,7 +1,7 @@
 #include "app/ui/FormMain.h"
 
 #include "app/ui/DownloadRequests.h"
-
+#include "app/ui/FrameBrowser2.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
@@ -9,8 +9,6 @@
 #include "common/Messages.h"
 #include "download/DownloadInfo.h"
 #include "favorites/ui/FavoritesBar.h"
-
-#include "app/ui/FrameBrowser2.h"
 
 bool TFormMain::event(QEvent* event)
 {

@@ -1,15 +1,12 @@
 #include "app/ui/FormMain.h"
 
-#include "app/ui/DeliveryCheck.h"
-
-#include "app/ui/PageCommands.h"
-
-#include "app/ui/MainOverlays.h"
-
 #include "app/BrowserStores.h"
-
 #include "app/ui/ClickLabel.h"
+#include "app/ui/DeliveryCheck.h"
 #include "app/ui/FrameBrowser2.h"
+#include "app/ui/FullScreen.h"
+#include "app/ui/MainOverlays.h"
+#include "app/ui/PageCommands.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
@@ -83,7 +80,7 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     // not a shortcut.
     if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
         && (watched == m_frame->bsSkinPanelTitle || watched == m_frame->LabelTitle || watched == m_frame->ImageLogo)
-        && !IsMaximisedRecord() && windowHandle()) {
+        && !m_frame->ShowsMaximised() && windowHandle()) {
         windowHandle()->startSystemMove();
         return false;
     }
@@ -111,13 +108,12 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
         if (event->isAutoRepeat())
             return false;
         if (key == Qt::Key_Escape) {
-            if (m_fullScreen)
-                LeaveFullScreen();
+            m_fullScreen->Leave();
             StopLoading();
             m_overlays->bsSkinListBoxHistory->hide();
             QCoreApplication::postEvent(this, new MessageEvent(WM_STOP_FIND));
         } else if (key == Qt::Key_F11) {
-            ToggleFullScreen();
+            m_fullScreen->Toggle();
         } else if (ctrl && !alt && key >= Qt::Key_1 && key <= Qt::Key_9) {
             m_tabs->ActivateNumber(key - Qt::Key_0);
         }
@@ -221,7 +217,7 @@ bool TFormMain::HandleShortcutMouse(QObject* watched, QEvent* event)
 
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseMove) {
-        if (!IsMaximisedRecord())
+        if (!m_frame->ShowsMaximised())
             UpdateBorderCursor(mouse->globalPos());
         return false;
     }
@@ -231,7 +227,7 @@ bool TFormMain::HandleShortcutMouse(QObject* watched, QEvent* event)
         m_overlays->bsSkinPanelChangeSkin->hide();
     if (!IsInside(watched, m_overlays->bsSkinListBoxHistory))
         m_overlays->bsSkinListBoxHistory->hide();
-    if (IsMaximisedRecord() || !windowHandle())
+    if (m_frame->ShowsMaximised() || !windowHandle())
         return false;
     const Qt::Edges edges = BorderEdges(mapFromGlobal(mouse->globalPos()), size());
     if (edges) {

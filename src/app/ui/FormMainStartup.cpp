@@ -1,18 +1,15 @@
 #include "app/ui/FormMain.h"
 
-#include "app/ui/SearchBox.h"
-
-#include "app/ui/MainOverlays.h"
-
-#include "app/ui/MainStatusBar.h"
-
 #include "app/BrowserStores.h"
-
 #include "app/BuiltIns.h"
 #include "app/StartAddress.h"
 #include "app/ui/BossKey.h"
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
+#include "app/ui/FullScreen.h"
+#include "app/ui/MainOverlays.h"
+#include "app/ui/MainStatusBar.h"
+#include "app/ui/SearchBox.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
@@ -43,16 +40,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
-#include <QTextDocument>
-
 
 void TFormMain::FormCreate()
 {
     m_closing = false;
     m_firstShowPending = true;
     m_tabs = new TTabManager(m_frame->PageControl1, *m_stores.Config(), m_stores.Paths().userDataDir);
+    m_fullScreen = std::make_unique<TFullScreen>(this, m_frame, m_statusBar, m_overlays->bsSkinPanelFullScreen, *m_tabs);
     m_tabs->SetConfirm([this](const QString& question) {
         return !m_closing && ShowMessageBox(question, MB_YESNO | MB_ICONQUESTION, this) == IDYES;
     });
@@ -174,7 +171,7 @@ void TFormMain::showEvent(QShowEvent* event)
                 ShowMessageBox(problem, MB_ICONWARNING, this);
         });
     }
-    SetMaximisedButtons(true);
+    m_frame->SetMaximisedButtons(true);
     // Without a window manager nothing maximises: fill the screen's work area ourselves.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->availableGeometry());

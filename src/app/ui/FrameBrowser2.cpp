@@ -20,8 +20,11 @@ QToolButton* Button(QWidget* parent, const char* name, const QString& hint, cons
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(hint);
+    // Its hint or caption is what a screen reader says; Tab reaches it, a click leaves the
+    // keyboard where it was.
+    button->setAccessibleName(hint.isEmpty() ? caption : hint);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     if (!icon.isEmpty())
         button->setIcon(ChromeIcon(icon));
     if (!caption.isEmpty()) {
@@ -128,6 +131,7 @@ QWidget* TFrameBrowser2::BuildToolbar()
     ImageUrl = Label(PanelUrl, "ImageUrl");
     ImageUrl->setPixmap(PngImage(QStringLiteral("UrlEarth")));
     EditUrl = new QLineEdit(PanelUrl);
+    EditUrl->setAccessibleName(QStringLiteral("地址栏"));
     EditUrl->setObjectName(QStringLiteral("EditUrl"));
     EditUrl->setFrame(false);
     ImageKernel = Label(PanelUrl, "ImageKernel", QStringLiteral("ie内核"));
@@ -170,9 +174,10 @@ QWidget* TFrameBrowser2::BuildToolbar()
     ImageSearch->setText(QStringLiteral("百度"));
     ImageSearch->setCursor(Qt::PointingHandCursor);
     EditSearch = new QLineEdit(PanelSearch);
+    EditSearch->setAccessibleName(QStringLiteral("搜索框"));
     EditSearch->setObjectName(QStringLiteral("EditSearch"));
     EditSearch->setFrame(false);
-    BitmapButtonSearch = Button(PanelSearch, "BitmapButtonSearch", QString(), QStringLiteral("search"));
+    BitmapButtonSearch = Button(PanelSearch, "BitmapButtonSearch", QStringLiteral("搜索"), QStringLiteral("search"));
     BitmapButtonSearch->setFixedSize(26, 24);
     search->addWidget(ImageSearch);
     search->addWidget(EditSearch, 1);
@@ -208,4 +213,15 @@ void TFrameBrowser2::SetFavoritesBar(TFavoritesBar* bar)
     bar->setAttribute(Qt::WA_StyledBackground);
     auto* column = static_cast<QVBoxLayout*>(layout());
     column->insertWidget(column->indexOf(bsSkinPanelNavigate) + 1, bar);
+}
+
+void TFrameBrowser2::SetMaximisedButtons(bool maximised)
+{
+    bsSkinSpeedButtonMax->setVisible(!maximised);
+    bsSkinSpeedButtonRestore->setVisible(maximised);
+}
+
+bool TFrameBrowser2::ShowsMaximised() const
+{
+    return !bsSkinSpeedButtonRestore->isHidden();
 }

@@ -18,6 +18,10 @@ class TFrameBrowser2 : public QWidget {
 public:
     explicit TFrameBrowser2(QWidget* parent);
 
+    // Restore instead of maximise while the window fills the screen.
+    void SetMaximisedButtons(bool maximised);
+    bool ShowsMaximised() const;
+
     // Title strip.
     QWidget* bsSkinPanelTitle;
     TClickLabel* ImageLogo;

@@ -1,5 +1,6 @@
 #include "app/ui/MainMenu.h"
 
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>

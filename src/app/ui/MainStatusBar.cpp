@@ -39,7 +39,7 @@ TMainStatusBar::TMainStatusBar(QWidget* parent)
         result->setObjectName(QString::fromLatin1(name));
         result->setText(caption);
         result->setAutoRaise(true);
-        result->setFocusPolicy(Qt::NoFocus);
+        result->setFocusPolicy(Qt::TabFocus);
         result->setFixedHeight(22);
         return result;
     };

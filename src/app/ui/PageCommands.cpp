@@ -9,8 +9,8 @@
 #include "common/ui/MessageBox.h"
 #include "common/ui/Questions.h"
 
-#include <QFileInfo>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
 #include <QSaveFile>

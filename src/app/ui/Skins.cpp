@@ -1,5 +1,6 @@
 #include "app/ui/Skins.h"
 
+
 namespace {
 
 const char* const kSwatches[kSkinCount] = { "#FBFBFB", "#CECEBD", "#D6DEEF", "#DEC8E8", "#D6EFD6",

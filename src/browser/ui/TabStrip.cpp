@@ -45,6 +45,7 @@ TTabStrip::TTabStrip(TPageControl* pages)
     m_panelAdd->resize(20, 20);
     m_newTab->setObjectName(QStringLiteral("bsSkinSpeedButtonNewTab"));
     m_newTab->setToolTip(QStringLiteral("打开新的标签页"));
+    m_newTab->setAccessibleName(m_newTab->toolTip());
     m_newTab->setIcon(NewTabGlyph());
     m_newTab->setAutoRaise(true);
     m_newTab->setGeometry(0, 0, 20, 20);

@@ -1,18 +1,18 @@
-#include "app/ui/FormMain.h"
-
-#include "app/ui/MainOverlays.h"
+#include "app/ui/AddressBox.h"
 
 #include "app/BrowserStores.h"
-
+#include "app/ui/ClickLabel.h"
 #include "app/ui/EventHook.h"
 #include "app/ui/FrameBrowser2.h"
+#include "app/ui/MainOverlays.h"
 #include "browser/ui/BrowserTab.h"
+#include "browser/ui/TabIcons.h"
 #include "browser/ui/TabManager.h"
 #include "history/History.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QCoreApplication>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTimer>
@@ -42,42 +42,49 @@ bool TypesText(const QKeyEvent* event)
 
 } // namespace
 
-void TFormMain::ConnectAddressBar()
+TAddressBox::TAddressBox(QWidget* window, TFrameBrowser2* frame, QListWidget* suggestions, TTabManager& tabs,
+                         TBrowserStores& stores)
+    : QObject(window)
+    , m_window(window)
+    , m_frame(frame)
+    , m_list(suggestions)
+    , m_tabs(tabs)
+    , m_stores(stores)
 {
-    new TEventHook(m_frame->EditUrl, [this](QEvent* event) { return EditUrlEvent(event); });
-    m_overlays->bsSkinListBoxHistory->setFocusPolicy(Qt::NoFocus);
-    m_overlays->bsSkinListBoxHistory->setMouseTracking(true);
-    m_overlays->bsSkinListBoxHistory->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_overlays->bsSkinListBoxHistory->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    connect(m_overlays->bsSkinListBoxHistory, &QListWidget::itemEntered, this,
-            [this](QListWidgetItem* item) { m_overlays->bsSkinListBoxHistory->setCurrentItem(item); });
-    new TEventHook(m_overlays->bsSkinListBoxHistory->viewport(), [this](QEvent* event) { return SuggestionListEvent(event); });
+    new TEventHook(m_frame->EditUrl, [this](QEvent* event) { return BoxEvent(event); });
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setMouseTracking(true);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(m_list, &QListWidget::itemEntered, this,
+            [this](QListWidgetItem* item) { m_list->setCurrentItem(item); });
+    new TEventHook(m_list->viewport(), [this](QEvent* event) { return SuggestionListEvent(event); });
     // An open list follows the address box when the toolbar is laid out anew.
     new TEventHook(m_frame->PanelUrl, [this](QEvent* event) {
-        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && m_overlays->bsSkinListBoxHistory->isVisible())
-            PlaceSuggestionList(m_overlays->bsSkinListBoxHistory, m_frame->PanelUrl, this);
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) && m_list->isVisible())
+            PlaceSuggestionList(m_list, m_frame->PanelUrl, m_window);
         return false;
     });
 }
 
-bool TFormMain::EditUrlEvent(QEvent* event)
+bool TAddressBox::BoxEvent(QEvent* event)
 {
-    if (m_closing)
+    if (m_tabs.IsClosing())
         return false;
     QLineEdit* edit = m_frame->EditUrl;
     switch (event->type()) {
     case QEvent::Enter:
-        m_editUrlClicked = false;
+        m_clicked = false;
         return false;
     case QEvent::MouseButtonPress:
-        m_editUrlPress = static_cast<QMouseEvent*>(event)->pos();
+        m_pressedAt = static_cast<QMouseEvent*>(event)->pos();
         return false;
     case QEvent::MouseButtonRelease: {
-        if (m_editUrlClicked)
+        if (m_clicked)
             return false;
-        m_editUrlClicked = true;
+        m_clicked = true;
         // The first click after the pointer came in selects everything; a drag selects normally.
-        const QPoint moved = static_cast<QMouseEvent*>(event)->pos() - m_editUrlPress;
+        const QPoint moved = static_cast<QMouseEvent*>(event)->pos() - m_pressedAt;
         if (moved.manhattanLength() < edit->fontMetrics().horizontalAdvance(QLatin1Char('a')))
             QTimer::singleShot(0, edit, &QLineEdit::selectAll);
         return false;
@@ -96,19 +103,19 @@ bool TFormMain::EditUrlEvent(QEvent* event)
         return false;
     const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
     if (IsEnter(key->key())) {
-        if (!m_tabs->CurrentTab())
+        if (!m_tabs.CurrentTab())
             return true;
-        m_overlays->bsSkinListBoxHistory->hide();
+        m_list->hide();
         const QString text = edit->text().trimmed();
         if (mods == Qt::ControlModifier)
-            m_tabs->OpenInNewTab(text, EngineKind::Chromium, true);
+            m_tabs.OpenInNewTab(text, EngineKind::Chromium, true);
         else
-            m_tabs->NavigateCurrent(text);
+            m_tabs.NavigateCurrent(text);
         return true;
     }
     switch (key->key()) {
     case Qt::Key_Escape:
-        m_overlays->bsSkinListBoxHistory->hide();
+        m_list->hide();
         RestoreAddress();
         break;
     case Qt::Key_Up:
@@ -128,37 +135,37 @@ bool TFormMain::EditUrlEvent(QEvent* event)
     return false;
 }
 
-void TFormMain::RestoreAddress()
+void TAddressBox::RestoreAddress()
 {
-    TBrowserTab* tab = m_tabs->CurrentTab();
+    TBrowserTab* tab = m_tabs.CurrentTab();
     if (!tab)
         return;
     if (tab->IsOptions())
-        ShowAddress(QStringLiteral("about:config"));
+        Show(QStringLiteral("about:config"));
     else if (TabView* view = tab->View())
-        ShowAddress(view->Url());
+        Show(view->Url());
     m_frame->EditUrl->selectAll();
 }
 
-void TFormMain::ShowSuggestions(const QString& text)
+void TAddressBox::ShowSuggestions(const QString& text)
 {
-    if (m_closing || !m_stores.History())
+    if (m_tabs.IsClosing() || !m_stores.History())
         return;
-    QListWidget* list = m_overlays->bsSkinListBoxHistory;
+    QListWidget* list = m_list;
     list->clear();
     for (const THistoryInfo& entry : m_stores.History()->Suggest(text))
         list->addItem(entry.site_url);
     // A caption change (an engine switch) may have left the toolbar's layout pending: place
     // the list under the address box as it will be, not as it was.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    PlaceSuggestionList(list, m_frame->PanelUrl, this);
+    PlaceSuggestionList(list, m_frame->PanelUrl, m_window);
     list->show();
     list->raise();
 }
 
-void TFormMain::StepSuggestion(int delta)
+void TAddressBox::StepSuggestion(int delta)
 {
-    QListWidget* list = m_overlays->bsSkinListBoxHistory;
+    QListWidget* list = m_list;
     if (list->isHidden() || list->count() == 0)
         return;
     const int current = list->currentRow();
@@ -172,16 +179,28 @@ void TFormMain::StepSuggestion(int delta)
     m_frame->EditUrl->setText(list->item(row)->text());
 }
 
-bool TFormMain::SuggestionListEvent(QEvent* event)
+bool TAddressBox::SuggestionListEvent(QEvent* event)
 {
-    if (event->type() != QEvent::MouseButtonRelease || m_closing)
+    if (event->type() != QEvent::MouseButtonRelease || m_tabs.IsClosing())
         return false;
-    QListWidget* list = m_overlays->bsSkinListBoxHistory;
+    QListWidget* list = m_list;
     const QListWidgetItem* item = list->itemAt(static_cast<QMouseEvent*>(event)->pos());
     if (item)
         list->setCurrentItem(const_cast<QListWidgetItem*>(item));
     list->hide();
     if (QListWidgetItem* selected = list->currentItem())
-        m_tabs->NavigateCurrent(selected->text());
+        m_tabs.NavigateCurrent(selected->text());
     return true;
+}
+
+void TAddressBox::Show(const QString& address)
+{
+    m_frame->EditUrl->setText(address);
+    m_frame->EditUrl->setCursorPosition(0);
+    // Only a page the engine trusted: its certificate-error page has an "https" address too.
+    TBrowserTab* tab = m_tabs.CurrentTab();
+    const TabView* view = tab ? tab->View() : nullptr;
+    const bool secure = address.left(8).toLower() == QLatin1String("https://") && view && !view->CertificateFailed();
+    m_frame->ImageUrl->setPixmap(PngImage(secure ? QStringLiteral("UrlLock") : QStringLiteral("UrlEarth")));
+    m_frame->ImageUrl->setAccessibleName(secure ? QStringLiteral("安全连接") : QStringLiteral("网页地址"));
 }
