@@ -1,8 +1,6 @@
 #pragma once
 
 #include "app/ui/DeliveryCheck.h"
-#include "service/AuthRequest.h"
-#include "service/SavedLogin.h"
 
 #include <QPointer>
 #include <QString>
@@ -24,9 +22,9 @@ class TDownloadRequests;
 class TFavoritesBar;
 class TFinishSound;
 class TFormDownload;
-class TFormIdentityAuth;
 class TFrameBrowser2;
 class TFullScreen;
+class TLoginPrompts;
 class TMainOverlays;
 class TMainStatusBar;
 class TPageCommands;
@@ -151,7 +149,6 @@ private:
     void OnEngineSwitched(TBrowserTab* tab);
     bool HandleBrowsingMessage(QEvent* event);
     void OnExternalScheme(const QUrl& address);
-    void OnAuthRequired(const QString& realm, const QString& host, int port);
 
     bool m_closing = false;
     bool m_released = false;
@@ -167,7 +164,6 @@ private:
     TBrowserStores& m_stores;
     std::unique_ptr<TBossKey> m_bossKey;
     TDownloadRequests* m_downloads = nullptr;
-    std::vector<TAuthRequest> m_waitingLogins;
 
     TFrameBrowser2* m_frame = nullptr;
     TMainStatusBar* m_statusBar = nullptr;
@@ -179,8 +175,7 @@ private:
     bool m_borderCursor = false;
 
     // Browsing state.
-    std::unique_ptr<TSavedLogin> m_savedLogin;
-    QPointer<TFormIdentityAuth> m_identityAuth;
+    TLoginPrompts* m_logins = nullptr;
     TPageCommands* m_pageCommands = nullptr;
     TSearchBox* m_searchBox = nullptr;
     TAddressBox* m_addressBox = nullptr;

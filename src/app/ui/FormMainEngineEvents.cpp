@@ -3,6 +3,7 @@
 #include "app/ui/AddressBox.h"
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
+#include "app/ui/LoginPrompts.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/PageCommands.h"
 #include "app/ui/ScriptDialogGuard.h"
@@ -25,16 +26,12 @@
 
 namespace {
 
-int DefaultPort(const QUrl& address)
-{
-    return address.port(address.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80);
-}
 
 } // namespace
 
 void TFormMain::ConnectBrowsing()
 {
-    m_savedLogin = std::make_unique<TSavedLogin>();
+    m_logins = new TLoginPrompts(this, *m_tabs);
     m_scriptDialogs = std::make_unique<TScriptDialogGuard>(this, *m_tabs);
     connect(m_tabs, &TTabManager::ViewAttached, this, &TFormMain::OnViewAttached);
     connect(m_tabs, &TTabManager::EngineSwitched, this, &TFormMain::OnEngineSwitched);
@@ -63,23 +60,8 @@ void TFormMain::OnViewAttached(TabView* view)
     connect(
         view, &TabView::AuthenticationRequired, this,
         [this](const QUrl& address, const QString& realm, QAuthenticator* authenticator) {
-            if (m_closing)
-                return;
-            QString user;
-            QString password;
-            // The stored realm was cut to the record's length: compare it cut the same way, or
-            // a long realm would ask for ever.
-            if (m_savedLogin->Take(address.host().left(TAuthRequest::kMaxText), DefaultPort(address),
-                                   realm.left(TAuthRequest::kMaxText), &user, &password)) {
-                authenticator->setUser(user);
-                authenticator->setPassword(password);
-                return;
-            }
-            auto request = std::make_unique<TAuthRequest>();
-            request->realm = realm.left(TAuthRequest::kMaxText);
-            request->host = address.host().left(TAuthRequest::kMaxText);
-            request->port = DefaultPort(address);
-            QCoreApplication::postEvent(this, new PayloadEvent<TAuthRequest>(WM_AUTH_REQUIRED, std::move(request)));
+            if (!m_closing)
+                m_logins->Answer(address, realm, authenticator);
         },
         Qt::DirectConnection);
     connect(view, &QObject::destroyed, this, [this, view] { m_scriptDialogs->Forget(view); });
@@ -119,7 +101,7 @@ bool TFormMain::HandleBrowsingMessage(QEvent* event)
     switch (message->Id()) {
     case WM_AUTH_REQUIRED:
         if (std::unique_ptr<TAuthRequest> request = static_cast<PayloadEvent<TAuthRequest>*>(event)->TakePayload())
-            OnAuthRequired(request->realm, request->host, request->port);
+            m_logins->Prompt(*request);
         return true;
     case WM_FIND_IN_PAGE:
         if (std::unique_ptr<TFindInfo> find = static_cast<PayloadEvent<TFindInfo>*>(event)->TakePayload())
@@ -132,37 +114,4 @@ bool TFormMain::HandleBrowsingMessage(QEvent* event)
     default:
         return false;
     }
-}
-
-void TFormMain::OnAuthRequired(const QString& realm, const QString& host, int port)
-{
-    // The prompt's event loop delivers further requests while it is open: they wait for it
-    // instead of taking over the open prompt.
-    m_waitingLogins.push_back({ realm, host, port });
-    if (m_identityAuth)
-        return;
-    const QPointer<TFormMain> alive(this);
-    while (!m_waitingLogins.empty() && !m_closing) {
-        const TAuthRequest next = m_waitingLogins.front();
-        m_waitingLogins.erase(m_waitingLogins.begin());
-        m_identityAuth = new TFormIdentityAuth(this);
-        QPointer<TFormIdentityAuth> dialog = m_identityAuth;
-        dialog->SetPrompt(next.realm, next.host, next.port);
-        const bool ok = dialog->exec() == QDialog::Accepted;
-        if (!alive)
-            return;
-        if (!dialog)
-            break;
-        TBrowserTab* tab = m_tabs->CurrentTab();
-        if (!ok || m_closing || !tab) {
-            m_savedLogin->Clear();
-        } else {
-            // Handed only to the server it was typed for, once.
-            m_savedLogin->Store(next.host, next.port, next.realm, dialog->UserName(), dialog->Password());
-            if (TabView* view = tab->View())
-                view->Navigation().Reload();
-        }
-        delete dialog.data();
-    }
-    m_waitingLogins.clear();
 }
