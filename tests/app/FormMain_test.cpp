@@ -11,6 +11,7 @@
 #include "support/ui/Accessibility.h"
 #include "support/ui/MainWindowFixture.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -315,6 +316,33 @@ TEST_F(FormMainTest, EveryControlOfTheWindowHasANameAndTheKeyboardReachesIt)
     Open("/page/b");
     EXPECT_EQ(UnnamedControls(m_form).join('\n').toStdString(), "");
     EXPECT_EQ(UnfocusableControls(m_form).join('\n').toStdString(), "");
+}
+
+TEST_F(FormMainTest, TheTabStripIsATabListThatTheArrowKeysWalk)
+{
+    Start(Server().Url("/page/a"));
+    Open("/page/b");
+    TTabStrip* strip = Pages()->Strip();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(strip);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::PageTabList);
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i) {
+        if (list->child(i)->role() == QAccessible::PageTab)
+            names << list->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_EQ(names, QStringList({ "Page a", "Page b" }));
+    EXPECT_TRUE(list->child(1)->state().selected);
+
+    m_form->activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return m_form->isActiveWindow(); }));
+    strip->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(WaitFor([&] { return strip->hasFocus(); }));
+    Key(Qt::Key_Left, Qt::NoModifier, strip);
+    EXPECT_EQ(Pages()->ActivePageIndex(), 1);
+    EXPECT_TRUE(strip->hasFocus());
+    Key(Qt::Key_End, Qt::NoModifier, strip);
+    EXPECT_EQ(Pages()->ActivePageIndex(), 2);
 }
 
 } // namespace

@@ -3,12 +3,17 @@
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabIcons.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPen>
+#include <QPointer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QTextDocument>
@@ -29,6 +34,105 @@ QPixmap NewTabGlyph()
     return pixmap;
 }
 
+
+// One tab as a screen reader sees it: a page tab named by its caption.
+class TTabAccessible : public QAccessibleInterface {
+public:
+    TTabAccessible(TTabStrip* strip, int position)
+        : m_strip(strip)
+        , m_position(position)
+    {
+    }
+
+    bool isValid() const override { return m_strip && PageIndex() > 0; }
+    QObject* object() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_strip); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const int index = PageIndex();
+        if (t != QAccessible::Name || index <= 0)
+            return QString();
+        return TTabStrip::ShownCaption(static_cast<TPageControl*>(m_strip->parentWidget())->Page(index)->Caption);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        const int index = PageIndex();
+        if (index <= 0)
+            return QRect();
+        const QRect local = m_strip->TabRect(index);
+        return QRect(m_strip->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::PageTab; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.selectable = true;
+        state.selected = PageIndex() == static_cast<TPageControl*>(m_strip->parentWidget())->ActivePageIndex();
+        state.invisible = PageIndex() <= 0;
+        return state;
+    }
+
+private:
+    int PageIndex() const
+    {
+        const QList<int> shown = m_strip ? m_strip->ShownTabs() : QList<int>();
+        return m_position < shown.size() ? shown[m_position] : 0;
+    }
+
+    QPointer<TTabStrip> m_strip;
+    int m_position;
+};
+
+// The strip as a page tab list: its tabs first, then the new-tab button's panel.
+class TTabStripAccessible : public QAccessibleWidget {
+public:
+    explicit TTabStripAccessible(TTabStrip* strip)
+        : QAccessibleWidget(strip, QAccessible::PageTabList, QStringLiteral("标签页"))
+    {
+    }
+
+    int childCount() const override { return Tabs() + QAccessibleWidget::childCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0)
+            return nullptr;
+        if (index >= Tabs())
+            return QAccessibleWidget::child(index - Tabs());
+        while (m_tabs.size() <= index) {
+            auto* tab = new TTabAccessible(static_cast<TTabStrip*>(widget()), m_tabs.size());
+            m_tabs.append(QAccessible::registerAccessibleInterface(tab));
+        }
+        return QAccessible::accessibleInterface(m_tabs[index]);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (int i = 0; i < m_tabs.size() && i < Tabs(); ++i) {
+            if (QAccessible::accessibleInterface(m_tabs[i]) == child)
+                return i;
+        }
+        const int widgetIndex = QAccessibleWidget::indexOfChild(child);
+        return widgetIndex < 0 ? -1 : Tabs() + widgetIndex;
+    }
+
+private:
+    int Tabs() const { return static_cast<TTabStrip*>(widget())->ShownTabs().size(); }
+
+    // The tabs' interfaces by position, made when first asked for; Qt frees them.
+    mutable QList<QAccessible::Id> m_tabs;
+};
+
+QAccessibleInterface* StripAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("TTabStrip") && object && object->isWidgetType())
+        return new TTabStripAccessible(static_cast<TTabStrip*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TTabStrip::TTabStrip(TPageControl* pages)
@@ -37,7 +141,15 @@ TTabStrip::TTabStrip(TPageControl* pages)
     , m_panelAdd(new QWidget(this))
     , m_newTab(new QToolButton(m_panelAdd))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(StripAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("TabStrip"));
+    setAccessibleName(QStringLiteral("标签页"));
+    // Tab reaches the strip; the arrow keys then move between the tabs.
+    setFocusPolicy(Qt::TabFocus);
     setFixedHeight(kTabHeight + 1);
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -107,8 +219,60 @@ void TTabStrip::paintEvent(QPaintEvent*)
         if (i != active)
             PaintTab(painter, i);
     }
-    if (active >= 1 && active <= m_pages->PageCount() - 2)
+    if (active >= 1 && active <= m_pages->PageCount() - 2) {
         PaintTab(painter, active);
+        if (hasFocus()) {
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            painter.setPen(QPen(m_text, 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(TabRect(active).adjusted(3, 4, -4, -3));
+        }
+    }
+}
+
+QList<int> TTabStrip::ShownTabs() const
+{
+    QList<int> shown;
+    for (int i = 1; i <= m_pages->PageCount() - 2; ++i) {
+        if (m_pages->Page(i)->TabVisible)
+            shown << i;
+    }
+    return shown;
+}
+
+QRect TTabStrip::TabRect(int index) const
+{
+    return QRect((index - 1) * m_tabWidth, 0, m_tabWidth, kTabHeight);
+}
+
+void TTabStrip::keyPressEvent(QKeyEvent* event)
+{
+    const QList<int> shown = ShownTabs();
+    const int at = shown.indexOf(m_pages->ActivePageIndex());
+    int next = -1;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        next = at > 0 ? shown[at - 1] : -1;
+        break;
+    case Qt::Key_Right:
+        next = at >= 0 && at + 1 < shown.size() ? shown[at + 1] : -1;
+        break;
+    case Qt::Key_Home:
+        next = shown.isEmpty() ? -1 : shown.first();
+        break;
+    case Qt::Key_End:
+        next = shown.isEmpty() ? -1 : shown.last();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (next > 0) {
+        Q_EMIT TabPressed(next);
+        // The page takes the keyboard when it becomes current; a keyboard user stays here.
+        setFocus(Qt::TabFocusReason);
+        update();
+    }
 }
 
 void TTabStrip::PaintTab(QPainter& painter, int index)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPoint>
 #include <QWidget>
 
@@ -49,6 +50,11 @@ public:
     QToolButton* NewTabButton() const { return m_newTab; }
     QWidget* PanelAdd() const { return m_panelAdd; }
 
+    // The page indexes of the tabs shown, left to right.
+    QList<int> ShownTabs() const;
+    // The tab of that page in strip coordinates.
+    QRect TabRect(int index) const;
+
 Q_SIGNALS:
     void TabPressed(int pageIndex);
     void CloseRequested(int pageIndex);
@@ -56,6 +62,7 @@ Q_SIGNALS:
     void NewTabClicked();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
