@@ -6,6 +6,7 @@
 #include "support/ui/MainWindowFixture.h"
 #include "support/ui/ModalAnswer.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -135,7 +136,7 @@ TEST_F(EngineEventsTest, FilteredPopupsAreRefusedAndUnfilteredOnesBecomeTabs)
         EXPECT_LE(Tabs().VisibleTabCount(), 1 + c.most) << Captions().join('|').toStdString();
         // The window still answers.
         bool ticked = false;
-        QTimer::singleShot(0, [&] { ticked = true; });
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ticked = true; }, Qt::QueuedConnection);
         EXPECT_TRUE(WaitFor([&] { return ticked; }, 2000));
         Stop();
     }

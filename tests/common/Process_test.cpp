@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <unistd.h>
 
@@ -120,7 +119,8 @@ TEST_F(ProcessTest, RunAndWaitHandlesEventsUntilTheProgramEnds)
     const QString sleep = QStandardPaths::findExecutable("sleep");
     ASSERT_FALSE(sleep.isEmpty());
     bool fired = false;
-    QTimer::singleShot(20, QCoreApplication::instance(), [&] { fired = true; });
+    // Delivered only by an event loop that runs while the program does.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { fired = true; }, Qt::QueuedConnection);
     QElapsedTimer timer;
     timer.start();
     ASSERT_TRUE(RunAndWait(sleep, { "0.3" }));

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -28,7 +29,6 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -418,12 +418,13 @@ TEST_F(ManageDownloadTest, RowsAreWorkedFromTheKeyboard)
 
     // The menu key opens the row's menu beside the row, wherever the mouse pointer is.
     QPoint menuAt;
-    QTimer::singleShot(0, [&menuAt] {
+    // Delivered by the menu's own event loop, once it is open.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&menuAt] {
         if (QWidget* menu = QApplication::activePopupWidget()) {
             menuAt = menu->pos();
             menu->close();
         }
-    });
+    }, Qt::QueuedConnection);
     QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
     QCoreApplication::sendEvent(grid, &menuKey);
     const QRect row = grid->visualRect(grid->currentIndex());

@@ -11,6 +11,7 @@
 #include "support/Wait.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -149,7 +149,7 @@ TEST_F(UpdateBarTest, ASilentServerNeitherHoldsTheWindowNorShowsABar)
     EXPECT_LT(timer.elapsed(), 200);
     // The window keeps handling events while the check waits.
     bool ticked = false;
-    QTimer::singleShot(0, [&] { ticked = true; });
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { ticked = true; }, Qt::QueuedConnection);
     EXPECT_TRUE(WaitFor([&] { return ticked; }, 1000));
     EXPECT_FALSE(m_checked);
     EXPECT_FALSE(m_panel->isVisible());
