@@ -11,17 +11,13 @@
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/ScriptDialogGuard.h"
-#include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
 #include "common/Product.h"
 #include "download/DownloadQueue.h"
-#include "favorites/Favorites.h"
-#include "history/History.h"
 #include "history/HistoryRecorder.h"
-#include "history/PageLog.h"
 #include "storage/Config.h"
 
 #include <QAction>

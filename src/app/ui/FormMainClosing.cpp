@@ -4,16 +4,12 @@
 #include "app/ui/BossKey.h"
 #include "app/ui/DownloadRequests.h"
 #include "app/ui/EventHook.h"
-#include "browser/DomainKernel.h"
 #include "browser/ui/TabManager.h"
 #include "common/Log.h"
 #include "download/DownloadQueue.h"
-#include "favorites/Favorites.h"
-#include "history/History.h"
 #include "history/HistoryRecorder.h"
 #include "history/PageLog.h"
 #include "storage/Config.h"
-#include "storage/Db.h"
 
 #include <QApplication>
 #include <QCloseEvent>

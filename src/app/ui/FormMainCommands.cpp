@@ -9,8 +9,6 @@
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/Zoom.h"
-#include "common/Messages.h"
-#include "common/Paths.h"
 #include "common/Process.h"
 #include "history/HistoryRecorder.h"
 

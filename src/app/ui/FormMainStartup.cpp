@@ -13,23 +13,16 @@
 #include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
-#include "browser/ui/TabIcons.h"
 #include "browser/ui/TabManager.h"
 #include "common/Compat.h"
 #include "common/DefaultBrowser.h"
 #include "common/Endpoints.h"
-#include "common/Log.h"
 #include "common/Messages.h"
-#include "common/Paths.h"
 #include "common/Product.h"
 #include "common/ui/MessageBox.h"
-#include "download/DownloadFolder.h"
-#include "favorites/Favorites.h"
-#include "history/History.h"
 #include "history/HistoryRecorder.h"
 #include "history/PageLog.h"
 #include "storage/Config.h"
-#include "storage/Db.h"
 
 #include <QApplication>
 #include <QDir>

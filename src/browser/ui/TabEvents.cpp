@@ -3,7 +3,6 @@
 #include "browser/DomainKernel.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabStrip.h"
-#include "common/Paths.h"
 #include "common/Text.h"
 #include "storage/Config.h"
 

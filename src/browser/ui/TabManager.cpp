@@ -4,7 +4,6 @@
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabStrip.h"
 #include "common/Log.h"
-#include "common/Messages.h"
 #include "storage/Config.h"
 
 #include <QCoreApplication>

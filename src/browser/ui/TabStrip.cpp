@@ -323,9 +323,9 @@ void TTabStrip::PaintTab(QPainter& painter, int index)
     // One baseline for every script: fallback fonts for Chinese sit differently in a box.
     painter.drawText(QPoint(25, y + metrics.ascent()), FittedCaption(page->Caption, metrics, m_tabWidth));
 
-    const int glyphX = m_tabWidth - 19;
-    const bool hover = CloseRect(index).contains(m_lastPointer);
-    painter.drawPixmap(glyphX, y + 2, PngImage(hover ? QStringLiteral("TabCloseMove") : QStringLiteral("TabCloseNormal")));
+    const QRect close = CloseRect(index);
+    const bool hover = close.contains(m_lastPointer);
+    painter.drawPixmap(close.x() - left, close.y() + 2, PngImage(hover ? QStringLiteral("TabCloseMove") : QStringLiteral("TabCloseNormal")));
     painter.restore();
 }
 
@@ -333,7 +333,7 @@ QRect TTabStrip::CloseRect(int index) const
 {
     const QFontMetrics metrics(font());
     const int y = (kTabHeight - metrics.height()) / 2 + 2;
-    return QRect((index - 1) * m_tabWidth + m_tabWidth - 19, y, 12, 12);
+    return QRect(TabRect(index).right() + 1 - 19, y, 12, 12);
 }
 
 void TTabStrip::UpdateHover()
