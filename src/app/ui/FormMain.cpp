@@ -21,7 +21,6 @@
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
-#include "common/Product.h"
 #include "history/HistoryRecorder.h"
 #include "storage/Config.h"
 
@@ -70,11 +69,6 @@ bool TFormMain::IsFullScreen() const
 TConfig& TFormMain::Config() const
 {
     return *m_stores.Config();
-}
-
-QString TFormMain::FormatWindowCaption(const QString& title)
-{
-    return QStringLiteral("%1 - %2 %3").arg(title, QString::fromUtf8(ProductDisplayName), QString::fromUtf8(ProductVersion));
 }
 
 void TFormMain::ConnectFrame()
