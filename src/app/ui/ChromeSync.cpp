@@ -59,8 +59,6 @@ void TChromeSync::OnCurrentTabChanged()
     OnActiveLoadingChanged(tab->loaded);
     if (tab->IsOptions()) {
         m_addressBox.Show(QStringLiteral("about:config"));
-        m_frame.bsSkinPanelSafe->hide();
-        m_frame.bsSkinPanelDangerWebsite->hide();
     } else {
         UpdateIeOnlyCaptions(tab->Engine() == EngineKind::Ie);
         if (TabView* view = tab->View())
