@@ -2,16 +2,24 @@
 # Start-up time and memory of the browser. Prints figures; it is not a test.
 #
 #   bash bench/startup_bench.sh [build folder, default build] [--update]
+#   bash bench/startup_bench.sh [build folder] --peers HARNESS [-n RUNS]
+#
+# With --peers it measures side by side, in one run, with the shared start-up harness in the
+# folder HARNESS (browser-peers.sh, serve.sh and bare-viewer/): the bare engine viewer (our
+# floor), this browser and Falkon when it is installed, RUNS rounds (default 5) that take
+# the three in turn, one and ten tabs each. It prints the medians and the ratios ours ÷ floor
+# and ours ÷ Falkon: exec → onload of the page (all tabs), exec → window shown, and the PSS
+# of all their processes. The harness serves the page from its own nginx on 127.0.0.1.
 #
 # With --update it instead starts the browser three times with one tab, each with another
 # update root (QUORVANE_UPDATE_ROOT): one that answers at once with the browser's own
 # version, one that accepts the connection and never answers, and one where nothing listens.
 # The update check runs in the background, so the three times should agree within noise.
-# (The figures only mean something once the main window starts the update check.)
 #
-# Serves a small page with python3's http.server on 127.0.0.1, copies the program folder
-# (executable, dat/, res/) to a scratch folder with HomePage emptied, and starts the browser
-# under Xvfb with the page as its argument. Two environment switches of the browser drive it:
+# Otherwise it serves a small page with python3's http.server on 127.0.0.1, copies the
+# program folder (executable, dat/, res/) to a scratch folder with HomePage emptied, and
+# starts the browser under Xvfb with the page as its argument. Two environment switches of
+# the browser drive it:
 #   QUORVANE_READY_FILE  written once every open tab has finished its first load;
 #   QUORVANE_EXTRA_TABS  space-separated addresses opened in new tabs after the start page
 #                        (used here for the run with ten tabs).
@@ -22,11 +30,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="build"
 mode="default"
-for arg in "$@"; do
-  case "$arg" in
+harness=""
+runs=5
+while [ $# -gt 0 ]; do
+  case "$1" in
     --update) mode="update" ;;
-    *) build="$arg" ;;
+    --peers) mode="peers"; harness="${2:-}"; shift ;;
+    -n) runs="$2"; shift ;;
+    *) build="$1" ;;
   esac
+  shift
 done
 browser="$build/bin/QuorvaneBrowser"
 [ -x "$browser" ] || { echo "Build the browser first: $browser is missing" >&2; exit 1; }
@@ -43,6 +56,72 @@ cleanup() {
   rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+if [ "$mode" = "peers" ]; then
+  [ -x "$harness/browser-peers.sh" ] || [ -f "$harness/browser-peers.sh" ] ||
+    { echo "--peers needs the folder of the start-up harness (browser-peers.sh, serve.sh, bare-viewer/)" >&2; exit 1; }
+  harness="$(cd "$harness" && pwd)"
+  results="$scratch/results"
+  mkdir -p "$results" "$scratch/app"
+  bash "$harness/bare-viewer/build.sh" "$scratch/bare-viewer" >/dev/null
+  bash "$harness/serve.sh" start >/dev/null 2>&1
+  cp "$browser" "$scratch/app/"
+  cp -r "$build/bin/dat" "$build/bin/res" "$scratch/app/"
+  sqlite3 "$scratch/app/dat/data.dat" "UPDATE qb_config SET cfg_value = '' WHERE cfg_key = 3; DELETE FROM qb_page_log;"
+  cp "$scratch/app/dat/data.dat" "$scratch/pristine.dat"
+  # The harness passes the addresses as arguments: the first is ours, the others become
+  # extra tabs. Every run starts from the same data file, as a fresh profile would.
+  cat > "$scratch/ours" <<SH
+#!/bin/sh
+cp "$scratch/pristine.dat" "$scratch/app/dat/data.dat"
+first="\$1"; shift
+QUORVANE_EXTRA_TABS="\$*" QUORVANE_UPDATE_ROOT="http://127.0.0.1:18080/no-update/" exec "$scratch/app/QuorvaneBrowser" "\$first"
+SH
+  chmod +x "$scratch/ours"
+  peers="floor ours"
+  command -v falkon >/dev/null && peers="$peers falkon"
+  echo "Quorvane浏览器 beside its peers: $runs rounds, $(nproc) cores"
+  for round in $(seq 1 "$runs"); do
+    warmup=0
+    [ "$round" = 1 ] && warmup=1
+    for peer in $peers; do
+      case "$peer" in
+        floor) set -- "$scratch/bare-viewer" --engine webengine ;;
+        ours) set -- "$scratch/ours" ;;
+        falkon) set -- falkon ;;
+      esac
+      QBB_RESULTS="$results" bash "$harness/browser-peers.sh" -n 1 --warmup "$warmup" --tabs "1 10" \
+        --label "$peer" "$@" >/dev/null 2>&1 || echo "round $round: $peer failed" >&2
+    done
+  done
+  bash "$harness/serve.sh" stop >/dev/null 2>&1 || true
+  [ -n "${QBB_KEEP:-}" ] && cp -r "$results" "$QBB_KEEP"
+  cat "$results"/browser-*.csv | awk -F, -v peers="$peers" '
+    { gsub(/"/, "", $1) }
+    $1 == "label" || $4 != "ok" { next }
+    { key = $1 SUBSEP $2; map[key] = map[key] " " $5; onload[key] = onload[key] " " $8; pss[key] = pss[key] " " $11 / 1024 }
+    function med(s,   a, m, i, j, t) { m = split(s, a, " "); if (!m) return 0
+      for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+      return (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2 }
+    function ratio(x, y) { return y ? sprintf("%.2f", x / y) : "-" }
+    END {
+      n = split(peers, list, " ")
+      printf "%-8s %6s %12s %12s %10s\n", "", "tabs", "window ms", "onload ms", "PSS MiB"
+      for (i = 1; i <= n; i++) for (t = 1; t <= 10; t += 9) {
+        key = list[i] SUBSEP t
+        m[list[i], t] = med(map[key]); o[list[i], t] = med(onload[key]); p[list[i], t] = med(pss[key])
+        printf "%-8s %6d %12.0f %12.0f %10.1f\n", list[i], t, m[list[i], t], o[list[i], t], p[list[i], t]
+      }
+      printf "\nours / floor:  window %s, onload %s, PSS 1 tab %s, PSS 10 tabs %s\n",
+        ratio(m["ours", 1], m["floor", 1]), ratio(o["ours", 1], o["floor", 1]),
+        ratio(p["ours", 1], p["floor", 1]), ratio(p["ours", 10], p["floor", 10])
+      if (index(peers, "falkon"))
+        printf "ours / Falkon: window %s, onload %s, PSS 1 tab %s, PSS 10 tabs %s\n",
+          ratio(m["ours", 1], m["falkon", 1]), ratio(o["ours", 1], o["falkon", 1]),
+          ratio(p["ours", 1], p["falkon", 1]), ratio(p["ours", 10], p["falkon", 10])
+    }'
+  exit 0
+fi
 
 mkdir -p "$scratch/site" "$scratch/app" "$scratch/runtime" "$scratch/home"
 chmod 700 "$scratch/runtime"
