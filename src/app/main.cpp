@@ -6,6 +6,7 @@
 #include "browser/ui/EngineRuntime.h"
 #include "common/Paths.h"
 #include "common/Product.h"
+#include "common/StartupTrace.h"
 #include "storage/Db.h"
 
 #include <cstdio>
@@ -16,7 +17,9 @@ int main(int argc, char** argv)
     if (IsEngineSubprocess(argc, argv))
         return RunEngineSubprocess(argc, argv);
 
+    TraceStartup("main");
     InitEngineRuntime(argc, argv);
+    TraceStartup("engine runtime set up");
     QString error;
     if (!CheckEngineInstallation(&error)) {
         std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
@@ -24,16 +27,21 @@ int main(int argc, char** argv)
     }
 
     TApplication app(argc, argv);
+    TraceStartup("application made");
     QCoreApplication::setApplicationName(QString::fromUtf8(ProductId));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(ProductVersion));
     // The composition root: the folders, the data file and its stores are made here, once,
     // and handed to the window, which closes the stores when it goes.
     InitSharedPaths(QCoreApplication::applicationFilePath());
     ConfigureEngineProfile(AppDir);
+    TraceStartup("engine profile configured");
     TBrowserStores stores(TDb::Instance(), TAppPaths { AppDir, UserDataDir });
+    TraceStartup("data file and stores open");
 
     auto* form = new TFormMain(stores, CommandLineAddress(QCoreApplication::arguments()));
     new TStartupProbe(form);
+    TraceStartup("window built");
     form->show();
+    TraceStartup("window shown");
     return app.exec();
 }

@@ -22,6 +22,7 @@
 #include "common/Endpoints.h"
 #include "common/Messages.h"
 #include "common/Product.h"
+#include "common/StartupTrace.h"
 #include "common/ui/MessageBox.h"
 #include "history/HistoryRecorder.h"
 #include "history/PageLog.h"
@@ -73,7 +74,9 @@ void TFormMain::FormCreate()
     setWindowTitle(caption);
     m_frame->LabelTitle->setText(caption);
 
+    TraceStartup("chrome built");
     m_tabs->CreateInitialPages();
+    TraceStartup("first pages made");
     QCoreApplication::postEvent(this, new MessageEvent(WM_STARTUP_CONTINUE));
     QCoreApplication::sendPostedEvents(this, EventType(WM_STARTUP_CONTINUE));
     m_homeAddress = HomePageUrl();
@@ -96,6 +99,7 @@ void TFormMain::FormCreate()
 
 void TFormMain::StartupContinue()
 {
+    TraceStartup("second phase");
     m_tabs->StartFirstSparePage();
     m_stores.SetDownloadNoticeTarget(this);
     m_tabs->SetEngineRules(m_stores.EngineRules());
@@ -111,9 +115,12 @@ void TFormMain::StartupContinue()
     m_chrome->UpdateEngineIcon();
     m_tabs->UpdateTabWidths();
     BuildFavoritesBar();
+    TraceStartup("favorites bar built");
 
-    if (m_commandLineAddress)
+    if (m_commandLineAddress) {
         m_tabs->OpenInNewTab(StartAddressFromArgument(*m_commandLineAddress));
+        TraceStartup("tab of the argument opened");
+    }
     else if (m_stores.Config()->StartupMode == 0 && m_stores.PageLog()->Count() > 0)
         m_overlays->PanelConfirm->show();
 
@@ -133,6 +140,7 @@ void TFormMain::ApplyServiceConfig(const QString& json)
     m_searchBox->SetKeyword(config.value(QStringLiteral("4")).toString(), config.value(QStringLiteral("6")).toString());
     if (m_stores.EngineRules())
         m_stores.EngineRules()->AddBuiltInIeDomains(BuiltInIeDomains());
+    TraceStartup("service configuration applied");
     // The start pages.
     if (m_stores.Config()->HomePage.trimmed().isEmpty()) {
         if (!m_commandLineAddress)
@@ -161,6 +169,7 @@ void TFormMain::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (!m_firstShowPending)
         return;
+    TraceStartup("first show");
     ApplySkin(m_stores.Config()->SkinIndex, false);
     if (x() < 0 || y() < 0)
         move(qMax(0, x()), qMax(0, y()));

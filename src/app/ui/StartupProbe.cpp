@@ -5,6 +5,7 @@
 #include "browser/ui/TabManager.h"
 #include "common/Log.h"
 #include "common/Messages.h"
+#include "common/StartupTrace.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,6 +29,8 @@ TStartupProbe::TStartupProbe(TFormMain* form)
 
 void TStartupProbe::OnFirstPageLoaded()
 {
+    TraceStartup("first page loaded");
+    WriteStartupTrace();
     if (!m_screenshot.isEmpty())
         QTimer::singleShot(1000, this, &TStartupProbe::SaveScreenshot);
     if (!m_readyFile.isEmpty())
