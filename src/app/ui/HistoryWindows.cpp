@@ -93,7 +93,6 @@ void THistoryWindows::RunClearTraces()
     // The icon files may be gone: the tabs and the favorites bar show what is left.
     m_tabs.Pages()->Strip()->update();
     QCoreApplication::postEvent(&m_window, new MessageEvent(WM_REFRESH_FAVORITES));
-    Q_EMIT TracesCleared();
 }
 
 void THistoryWindows::ClearAtExit()

@@ -27,16 +27,10 @@ public:
     // Opened once the current event is handled: a key or click never waits inside a window.
     void ShowHistoryManager();
     void ShowClearTraces();
-    // The open one of the two, or nullptr.
-    QDialog* OpenWindow() const { return m_open; }
 
-    // The closing window, before it saves its open pages: clears the traces when the user
-    // asked for it, within a moment. Nothing when the switch is off.
+    // The closing window, before it saves its open pages: an open window ends (its worker
+    // first), then the traces are cleared when the user asked for it, within a moment.
     void ClearAtExit();
-
-Q_SIGNALS:
-    // A clear has completed: icon files and history may be gone.
-    void TracesCleared();
 
 private:
     void RunHistoryManager();
