@@ -14,7 +14,7 @@ INSERT INTO qb_config (cfg_key, cfg_value) VALUES (10, '1');
 INSERT INTO qb_config (cfg_key, cfg_value) VALUES (11, '0');
 INSERT INTO qb_config (cfg_key, cfg_value) VALUES (12, '');
 INSERT INTO qb_config (cfg_key, cfg_value) VALUES (13, '0');
-INSERT INTO qb_config (cfg_key, cfg_value) VALUES (14, '1');
+INSERT INTO qb_config (cfg_key, cfg_value) VALUES (14, '0');
 
 INSERT INTO qb_domain_kernel (domain, kernel) VALUES ('www.quorvane.cn', 0);
 

@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -196,8 +198,12 @@ bool TFavIconDownload::Fetch(const Job& job, THttpClient& client)
     if (!link.isEmpty())
         candidates << link;
     candidates << SiteRoot(job.pageUrl) + QStringLiteral("favicon.ico")
-               << UrlDirectory(job.pageUrl) + QStringLiteral("favicon.ico")
-               << QStringLiteral("http://www.") + MainDomain(job.pageUrl) + QStringLiteral("/favicon.ico");
+               << UrlDirectory(job.pageUrl) + QStringLiteral("favicon.ico");
+    // "www." before an address or a single-label host names a machine that is not there.
+    const QString host = QUrl(job.pageUrl).host();
+    static const QRegularExpression ipv4(QStringLiteral("^[0-9.]+$"));
+    if (host.contains(QLatin1Char('.')) && !host.contains(QLatin1Char(':')) && !ipv4.match(host).hasMatch())
+        candidates << QStringLiteral("http://www.") + MainDomain(job.pageUrl) + QStringLiteral("/favicon.ico");
     QStringList tried;
     for (const QString& candidate : candidates) {
         if (client.IsAborted())

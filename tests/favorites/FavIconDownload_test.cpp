@@ -265,6 +265,24 @@ TEST_F(FavIconTest, AFailedAddressWaitsAnHourAndOneFetchRunsPerAddress)
     EXPECT_FALSE(m_fetcher->RecentlyFailed(kPage));
 }
 
+// "www." before an address or a one-label host names no machine: those pages stop at their folder.
+TEST_F(FavIconTest, NoWwwFormForAddressesAndOneLabelHosts)
+{
+    const std::vector<std::pair<std::string, std::string>> pages = {
+        { "http://10.1.2.3:8080/a/page.html", "10.1.2.3:8080" },
+        { "http://intranet/a/page.html", "intranet" },
+    };
+    for (const auto& page : pages) {
+        m_site.ClearLog();
+        const QString address = QString::fromStdString(page.first);
+        m_fetcher->RequestIcon(address, m_dir.path() + "/" + FaviconFileName(address), TFavIconDownload::KindTab);
+        ASSERT_TRUE(Idle());
+        const std::vector<std::string> expected = { page.second + "/a/page.html", page.second + "/favicon.ico",
+            page.second + "/a/favicon.ico" };
+        EXPECT_EQ(expected, m_site.Log());
+    }
+}
+
 TEST_F(FavIconTest, BlankAndNonWebPagesStartNothing)
 {
     for (const char* page : { "about:blank", "ABOUT:Blank", "file:///etc/passwd", "" })

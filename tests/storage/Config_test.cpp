@@ -36,7 +36,8 @@ TEST_F(ConfigTest, DeliveredRows)
     EXPECT_TRUE(config.ConfirmDownloadDelete);
     EXPECT_FALSE(config.DisableHotKeys);
     EXPECT_FALSE(config.DefaultBrowserCheck);
-    EXPECT_TRUE(config.ClearOnExit);
+    // Clearing at exit deletes the history: it happens only once the user ticks it.
+    EXPECT_FALSE(config.ClearOnExit);
 }
 
 TEST_F(ConfigTest, NoRowsGiveTheFallbacks)

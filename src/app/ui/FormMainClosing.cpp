@@ -4,6 +4,7 @@
 #include "app/ui/BossKey.h"
 #include "app/ui/DownloadRequests.h"
 #include "app/ui/EventHook.h"
+#include "app/ui/HistoryWindows.h"
 #include "app/ui/ShortcutHook.h"
 #include "browser/ui/TabManager.h"
 #include "common/Log.h"
@@ -22,6 +23,9 @@ void TFormMain::closeEvent(QCloseEvent* event)
     if (m_tabs)
         m_tabs->BeginShutdown();
     try {
+        // Before the open pages are saved: the pages of this run stay for the next start's offer.
+        if (auto* windows = findChild<THistoryWindows*>(QString(), Qt::FindDirectChildrenOnly))
+            windows->ClearAtExit();
         if (m_stores.PageLog() && m_tabs)
             m_stores.PageLog()->ReplaceWithOpenPages(m_tabs->OpenAddresses());
     } catch (const std::exception& error) {

@@ -8,10 +8,13 @@
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/FullScreen.h"
+#include "app/ui/HistoryWindows.h"
+#include "app/ui/MainMenu.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/SearchBox.h"
 #include "app/ui/ShortcutHook.h"
+#include "app/ui/SiteIcons.h"
 #include "app/ui/SiteServices.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
@@ -115,7 +118,9 @@ void TFormMain::StartupContinue()
     m_chrome->UpdateEngineIcon();
     m_tabs->UpdateTabWidths();
     BuildFavoritesBar();
-    TraceStartup("favorites bar built");
+    (new TSiteIcons(*this, *m_tabs, m_stores.Paths().userDataDir))->WatchFavorites(m_favoritesBar);
+    new THistoryWindows(*this, m_stores, *m_tabs, *m_frame->MainMenu, *m_statusBar);
+    TraceStartup("favorites bar, site icons and history windows built");
 
     if (m_commandLineAddress) {
         m_tabs->OpenInNewTab(StartAddressFromArgument(*m_commandLineAddress));

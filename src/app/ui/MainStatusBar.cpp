@@ -46,8 +46,6 @@ TMainStatusBar::TMainStatusBar(QWidget* parent)
     m_download = button("bsSkinSpeedButtonDownload", QStringLiteral("下载"));
     connect(m_download, &QToolButton::clicked, this, &TMainStatusBar::DownloadsClicked);
     m_speed = button("bsSkinSpeedButtonSpeed", QStringLiteral("加速"));
-    // The clear-traces window is not part of the program yet.
-    m_speed->setEnabled(false);
     m_zoom = new QLabel(QStringLiteral("100%"), this);
     m_zoom->setObjectName(QStringLiteral("LabelScale"));
     m_zoom->setMinimumWidth(40);

@@ -5,6 +5,7 @@
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/FullScreen.h"
+#include "app/ui/HistoryWindows.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/PageCommands.h"
 #include "browser/ui/BrowserTab.h"
@@ -151,6 +152,10 @@ bool TShortcutHook::HandleKey(QObject* watched, QKeyEvent* event)
         case Qt::Key_B:
             m_window.ToggleFavoritesBar();
             break;
+        case Qt::Key_H:
+            if (auto* windows = m_window.findChild<THistoryWindows*>(QString(), Qt::FindDirectChildrenOnly))
+                windows->ShowHistoryManager();
+            break;
         case Qt::Key_W:
             commands.CloseActiveTab();
             break;
@@ -193,6 +198,9 @@ bool TShortcutHook::HandleKey(QObject* watched, QKeyEvent* event)
     }
     if (mods == Qt::NoModifier && key == Qt::Key_F5) {
         commands.Refresh();
+    } else if (mods == Qt::ShiftModifier && key == Qt::Key_Delete) {
+        if (auto* windows = m_window.findChild<THistoryWindows*>(QString(), Qt::FindDirectChildrenOnly))
+            windows->ShowClearTraces();
     } else if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down) && tab && tab->View()
                && !qobject_cast<QLineEdit*>(watched)) {
         // The arrows of a text box are its own (the suggestion list above all).

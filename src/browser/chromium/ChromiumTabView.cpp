@@ -39,6 +39,7 @@ void ChromiumTabView::ConnectPage()
 {
     connect(m_page, &QWebEnginePage::urlChanged, this, [this](const QUrl& url) { Q_EMIT UrlChanged(url.toString()); });
     connect(m_page, &QWebEnginePage::titleChanged, this, &TabView::TitleChanged);
+    connect(m_page, &QWebEnginePage::iconChanged, this, &TabView::IconChanged);
     connect(m_page, &QWebEnginePage::loadStarted, this, &ChromiumTabView::NoteLoadStarted);
     connect(m_page, &QWebEnginePage::loadFinished, this, &ChromiumTabView::NoteLoadFinished);
     connect(m_page, &QWebEnginePage::linkHovered, this, &ChromiumTabView::NoteLinkHovered);
@@ -63,6 +64,11 @@ QString ChromiumTabView::Url() const
 QString ChromiumTabView::Title() const
 {
     return m_page ? m_page->title() : QString();
+}
+
+QIcon ChromiumTabView::Icon() const
+{
+    return m_page ? m_page->icon() : QIcon();
 }
 
 TabNavigation& ChromiumTabView::Navigation() { return *m_navigation; }

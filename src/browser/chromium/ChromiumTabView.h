@@ -29,6 +29,7 @@ public:
     bool IsPopup() const override { return m_popup; }
     QString Url() const override;
     QString Title() const override;
+    QIcon Icon() const override;
 
     TabNavigation& Navigation() override;
     TabZoom& Zoom() override;

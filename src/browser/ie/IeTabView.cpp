@@ -9,6 +9,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QPixmap>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebHitTestResult>
@@ -86,6 +87,8 @@ void IeTabView::ConnectPage()
     QWebFrame* frame = m_page->mainFrame();
     connect(frame, &QWebFrame::urlChanged, this, [this](const QUrl& url) { Q_EMIT UrlChanged(url.toString()); });
     connect(frame, &QWebFrame::titleChanged, this, &TabView::TitleChanged);
+    connect(frame, &QWebFrame::loadStarted, this, [this] { SetIcon(QIcon()); });
+    connect(frame, &QWebFrame::loadFinished, this, &IeTabView::LoadIcon);
     connect(frame, &QWebFrame::loadStarted, this, &IeTabView::NoteLoadStarted);
     connect(frame, &QWebFrame::loadFinished, this, &IeTabView::NoteLoadFinished);
     connect(m_page, &QWebPage::linkHovered, this, [this](const QString& link, const QString&, const QString&) { NoteLinkHovered(link); });
@@ -109,6 +112,59 @@ QString IeTabView::Url() const
 QString IeTabView::Title() const
 {
     return m_page ? m_page->mainFrame()->title() : QString();
+}
+
+QIcon IeTabView::Icon() const
+{
+    return m_icon;
+}
+
+void IeTabView::SetIcon(const QIcon& icon)
+{
+    // A reading on its way is forgotten, not aborted: the network layer warns when an
+    // abort meets an error it has queued already.
+    m_iconReply = nullptr;
+    if (icon.isNull() && m_icon.isNull())
+        return;
+    m_icon = icon;
+    Q_EMIT IconChanged(m_icon);
+}
+
+void IeTabView::LoadIcon(bool ok)
+{
+    if (!ok || !m_page)
+        return;
+    const QUrl page = m_page->mainFrame()->url();
+    if (page.scheme() != QLatin1String("http") && page.scheme() != QLatin1String("https"))
+        return;
+    // The page's own icon link, else the site's favicon.ico, as the other engine does.
+    const QString linked = m_page->mainFrame()
+                               ->evaluateJavaScript(QStringLiteral(
+                                   "(function(){try{var ls=document.getElementsByTagName('link');"
+                                   "for(var i=0;i<ls.length;++i){var r=(ls[i].rel||'').toLowerCase().split(/\\s+/);"
+                                   "if(r.indexOf('icon')>=0&&ls[i].href)return ls[i].href;}return '';}catch(x){return '';}})()"))
+                               .toString();
+    QUrl icon = linked.isEmpty() ? page.resolved(QUrl(QStringLiteral("/favicon.ico"))) : QUrl(linked);
+    if (icon.scheme() != QLatin1String("http") && icon.scheme() != QLatin1String("https"))
+        return;
+    QNetworkRequest request(icon);
+    QNetworkReply* reply = m_page->networkAccessManager()->get(request);
+    m_iconReply = reply;
+    constexpr qint64 kMaxIconBytes = 1024 * 1024;
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
+        if (received > kMaxIconBytes || total > kMaxIconBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    connect(reply, &QNetworkReply::finished, this, [this, reply, page] {
+        if (reply != m_iconReply || reply->error() != QNetworkReply::NoError || !m_page || m_page->mainFrame()->url() != page)
+            return;
+        QPixmap picture;
+        if (picture.loadFromData(reply->readAll()) && !picture.isNull()) {
+            m_icon = QIcon(picture);
+            Q_EMIT IconChanged(m_icon);
+        }
+    });
 }
 
 TabNavigation& IeTabView::Navigation() { return *m_navigation; }

@@ -3,6 +3,7 @@
 #include "browser/ie/IePage.h"
 #include "browser/ui/TabView.h"
 
+#include <QIcon>
 #include <QPointer>
 #include <QWebView>
 
@@ -31,6 +32,7 @@ public:
     bool IsPopup() const override { return m_popup; }
     QString Url() const override;
     QString Title() const override;
+    QIcon Icon() const override;
 
     TabNavigation& Navigation() override;
     TabZoom& Zoom() override;
@@ -58,9 +60,15 @@ private:
     void OnUnsupportedContent(QNetworkReply* reply);
     void OnDownloadRequested(const QNetworkRequest& request);
     QString ActiveElementLink() const;
+    // WebKit's own icon database misbehaves with the program's network access: the page's
+    // icon is read here, through that access, once a main-frame load has finished.
+    void LoadIcon(bool ok);
+    void SetIcon(const QIcon& icon);
 
     QPointer<QWebView> m_view;
     QPointer<IePage> m_page;
+    QIcon m_icon;
+    QPointer<QNetworkReply> m_iconReply;
     const int m_id;
     const bool m_popup;
     std::unique_ptr<IeNavigation> m_navigation;

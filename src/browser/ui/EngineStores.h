@@ -1,6 +1,10 @@
 #pragma once
 
+#include "browser/EngineKind.h"
+
 #include <QString>
+
+#include <memory>
 
 // What an engine keeps of the user's browsing on its own (HTTP cache, cookies, visited
 // links), cleared through the engine's API while it runs; never by removing its files.
@@ -18,3 +22,6 @@ public:
     // The memory of visited addresses that colours links.
     virtual void ClearVisitedLinks() = 0;
 };
+
+// The stores of the engine's kind, for windows that must not name an engine.
+std::unique_ptr<TEngineStores> CreateEngineStores(EngineKind engine);

@@ -2,6 +2,7 @@
 
 #include "icons/ui/SvgIcon.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
@@ -43,10 +44,10 @@ QPixmap KernelIcon(int engine)
     return SvgIconPixmap(engine == 1 ? QStringLiteral("tab/kernel-ie") : QStringLiteral("tab/kernel-chromium"), QSize(16, 16));
 }
 
-QPixmap LoadTabIconFile(const QString& file)
+namespace {
+
+QPixmap ReadIconFile(const QString& file)
 {
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return {};
     const QIcon icon(file);
     QPixmap pixmap = icon.pixmap(16, 16);
     if (!pixmap.isNull())
@@ -57,4 +58,31 @@ QPixmap LoadTabIconFile(const QString& file)
     if (image.isNull())
         return {};
     return QPixmap::fromImage(image.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+QPixmap LoadTabIconFile(const QString& file)
+{
+    if (file.isEmpty())
+        return {};
+    const QFileInfo info(file);
+    if (!info.isFile())
+        return {};
+    // The strip is painted often (the turning loading icon): a file is decoded again only
+    // when it was replaced.
+    struct Cached {
+        QDateTime modified;
+        qint64 size = -1;
+        QPixmap pixmap;
+    };
+    static QHash<QString, Cached> cache;
+    const auto it = cache.constFind(file);
+    if (it != cache.constEnd() && it->modified == info.lastModified() && it->size == info.size())
+        return it->pixmap;
+    if (cache.size() > 512)
+        cache.clear();
+    const QPixmap pixmap = ReadIconFile(file);
+    cache.insert(file, Cached { info.lastModified(), info.size(), pixmap });
+    return pixmap;
 }

@@ -8,6 +8,7 @@
 
 #include "browser/EngineKind.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
@@ -155,6 +156,8 @@ public:
 
     virtual QString Url() const = 0;
     virtual QString Title() const = 0;
+    // The page's own site icon as the engine found it; null while it has none.
+    virtual QIcon Icon() const = 0;
     bool IsLoading() const { return m_loading; }
 
     virtual TabNavigation& Navigation() = 0;
@@ -190,6 +193,8 @@ public:
 Q_SIGNALS:
     void UrlChanged(const QString& address);
     void TitleChanged(const QString& title);
+    // The engine found the page's site icon, or dropped it for a new page (a null icon).
+    void IconChanged(const QIcon& icon);
     void LoadingChanged(bool loading);
     // Fired once per finished main-frame load (the IE engine's document complete).
     void LoadFinished(const QString& address, bool ok);

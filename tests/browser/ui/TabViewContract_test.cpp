@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QAuthenticator>
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QContextMenuEvent>
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <mutex>
@@ -42,6 +44,19 @@ QString Html(const char* title, const char* body)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>%2</body></html>")
         .arg(QString::fromUtf8(title), QString::fromUtf8(body));
+}
+
+const QColor kSiteIconColor(0x20, 0x80, 0xC0);
+
+std::string SiteIconPng()
+{
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(kSiteIconColor);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
 }
 
 // The routes the contract needs, served on a free port of 127.0.0.1.
@@ -67,6 +82,15 @@ public:
             res.set_content(std::string(reinterpret_cast<const char*>(png), sizeof(png)), "image/png");
         });
         Routes().Get("/two", page("Page Two", "<p>second page</p>"));
+        // The head's link names the icon; a colour of its own tells it from any stand-in.
+        Routes().Get("/linked-icon", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<!DOCTYPE html><html><head><title>Linked</title>"
+                            "<link rel=\"icon\" href=\"/site-icon.png\"></head><body>icon</body></html>",
+                            "text/html; charset=utf-8");
+        });
+        Routes().Get("/site-icon.png", [icon = SiteIconPng()](const httplib::Request&, httplib::Response& res) {
+            res.set_content(icon, "image/png");
+        });
         Routes().Get("/edit", page("Edit",
             "<input id=\"box\" style=\"position:absolute;left:20px;top:20px;width:300px;height:40px\">"
             "<p id=\"text\" style=\"position:absolute;left:20px;top:120px;margin:0;font-size:30px\">plain words</p>"));
@@ -237,6 +261,17 @@ TEST_P(TabViewContract, OpensPageWithTitleUrlAndSignals)
     EXPECT_FALSE(loading.last());
     EXPECT_FALSE(m_view->IsPopup());
     EXPECT_GT(m_view->BrowserId(), 0);
+}
+
+TEST_P(TabViewContract, ReportsThePagesOwnSiteIcon)
+{
+    QList<QIcon> reported;
+    QObject::connect(m_view.get(), &TabView::IconChanged, [&](const QIcon& icon) { reported << icon; });
+    ASSERT_TRUE(Open(*m_view, s_server->Url("/linked-icon")));
+    ASSERT_TRUE(WaitFor([&] { return !m_view->Icon().isNull(); }, 20000));
+    const QImage shown = m_view->Icon().pixmap(16, 16).toImage();
+    EXPECT_EQ(shown.pixelColor(8, 8).rgb(), kSiteIconColor.rgb());
+    EXPECT_TRUE(std::any_of(reported.begin(), reported.end(), [](const QIcon& icon) { return !icon.isNull(); }));
 }
 
 TEST_P(TabViewContract, GoesBackAndForward)

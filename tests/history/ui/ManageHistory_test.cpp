@@ -228,7 +228,8 @@ TEST_F(ManageHistoryTest, AHundredThousandRowsPageWithoutFreezing)
     const qint64 onePage = took.elapsed();
     EXPECT_EQ(100000, form->Model()->rowCount());
     form->List()->scrollToBottom();
-    WaitFor([] { return false; }, 200);
+    // The last rows drawn now, with their icons looked up.
+    form->List()->viewport()->repaint();
     std::cout << "one page of 100000 rows: " << onePage << " ms, longest interface pause " << meter.worst << " ms\n";
     RecordProperty("OnePageMs", int(onePage));
     EXPECT_LT(meter.worst, 1500);

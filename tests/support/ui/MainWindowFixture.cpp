@@ -4,6 +4,8 @@
 #include "browser/ui/TabView.h"
 #include "common/Messages.h"
 #include "common/Paths.h"
+#include "common/Text.h"
+#include "favorites/BuiltInFavorites.h"
 #include "storage/Config.h"
 #include "storage/Db.h"
 #include "support/TestDb.h"
@@ -12,6 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -125,10 +130,19 @@ void MainWindowFixture::PrepareAppDir(const QString& serviceRoot)
     AppDir = root;
     UserDataDir = root + "user/";
     ConfigureEngineProfile(AppDir);
+    // The built-in favorites lead off this machine: their icons are in place already, so
+    // the window never fetches them.
+    ASSERT_TRUE(QDir().mkpath(UserDataDir));
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(Qt::gray);
+    for (const QJsonValue& favorite : ParseBuiltInFavorites(BuiltInFavoritesJson()))
+        icon.save(UserDataDir + FaviconFileName(favorite.toObject().value("fav_url").toString()), "PNG");
     m_serviceRoot = std::make_unique<ScopedEnv>("QUORVANE_SERVICE_ROOT", serviceRoot.toUtf8());
     m_updateRoot = std::make_unique<ScopedEnv>("QUORVANE_UPDATE_ROOT", (serviceRoot + "update/").toUtf8());
     Setting(TConfig::KeyHomePage, QStringLiteral(""));
     Setting(TConfig::KeyBossKeyEnabled, "0");
+    // The delivered data clears traces at every exit; tests that need it say so.
+    Setting(TConfig::KeyClearOnExit, "0");
 }
 
 void MainWindowFixture::TearDown()
