@@ -10,6 +10,7 @@
 #include "app/ui/FullScreen.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/OptionsPageHost.h"
 #include "app/ui/SearchBox.h"
 #include "app/ui/ShortcutHook.h"
 #include "app/ui/SiteServices.h"
@@ -54,6 +55,7 @@ void TFormMain::FormCreate()
     });
     ConnectFrame();
     ConnectBrowsing();
+    new TOptionsPageHost(this, *m_stores.Config(), *m_tabs, HomePageUrl());
 
     m_frame->bsSkinPanelManageSoftware->hide();
     m_frame->bsSkinSpeedButtonStop->hide();
@@ -119,8 +121,7 @@ void TFormMain::StartupContinue()
 
     RegisterBossKey();
     SetIeEmulation(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    if (m_stores.Config()->DefaultBrowserCheck && GetDefaultBrowserProgId() != QLatin1String(ProductId))
-        SetAsDefaultBrowser(QCoreApplication::applicationFilePath());
+    CheckDefaultBrowser(m_stores.Config()->DefaultBrowserCheck, QCoreApplication::applicationFilePath());
 }
 
 void TFormMain::ApplyServiceConfig(const QString& json)
