@@ -92,11 +92,10 @@ TEST_F(FormMainFavoritesTest, TheBarShowsTheFiveBuiltInsThenTheStoredOnesAndTheM
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(items[7 + i]->text(), Bar()->Buttons().at(i)->text()) << i;
 
-    // Their windows come later.
-    EXPECT_FALSE(Bar()->SpeedButtonFav()->isEnabled());
-    EXPECT_FALSE(Menu()->NFavoriteAdd->isEnabled());
-    EXPECT_FALSE(Menu()->NFavoriteManage->isEnabled());
-    EXPECT_FALSE(Menu()->NExportImport->isEnabled());
+    EXPECT_TRUE(Bar()->SpeedButtonFav()->isEnabled());
+    EXPECT_TRUE(Menu()->NFavoriteAdd->isEnabled());
+    EXPECT_TRUE(Menu()->NFavoriteManage->isEnabled());
+    EXPECT_TRUE(Menu()->NExportImport->isEnabled());
 }
 
 TEST_F(FormMainFavoritesTest, CtrlBAndBothMenuItemsShowAndHideTheBar)

@@ -330,8 +330,9 @@ TEST_F(PageCommandsTest, ThePageMenuOffersImageAndLinkEntriesOnlyForThem)
             expected.insert(expected.size() - 1, link.first());
         EXPECT_EQ(texts, expected);
         for (QAction* action : menu->actions()) {
-            if (action->text() == QString::fromUtf8("添加到收藏夹"))
-                EXPECT_FALSE(action->isEnabled());
+            if (action->text() == QString::fromUtf8("添加到收藏夹")) {
+                EXPECT_TRUE(action->isEnabled());
+            }
         }
     }
 }

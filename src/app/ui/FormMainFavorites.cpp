@@ -2,6 +2,7 @@
 #include "app/ui/FormMain.h"
 
 #include "app/BrowserStores.h"
+#include "app/ui/FavoriteWindows.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
 #include "browser/ui/BrowserTab.h"
@@ -11,10 +12,7 @@
 #include "favorites/Favorites.h"
 #include "favorites/ui/FavoritesBar.h"
 
-#include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QToolButton>
 
 void TFormMain::BuildFavoritesBar()
 {
@@ -38,15 +36,7 @@ void TFormMain::BuildFavoritesBar()
     connect(m_favoritesBar, &TFavoritesBar::RefreshRequested, this,
             [this] { QCoreApplication::postEvent(this, new MessageEvent(WM_REFRESH_FAVORITES)); });
 
-    // The add, edit, manage and bookmark windows are not part of the program yet.
-    m_favoritesBar->SpeedButtonFav()->setEnabled(false);
-    QMenu* popup = m_favoritesBar->PopupMenu();
-    connect(popup, &QMenu::aboutToShow, this, [popup] {
-        for (QAction* action : popup->actions()) {
-            if (action->text() == QStringLiteral("编辑"))
-                action->setEnabled(false);
-        }
-    });
+    new TFavoriteWindows(this, *m_stores.Favorites(), *m_tabs, *m_frame, *m_favoritesBar);
 
     m_favoritesBar->RebuildStored();
 }

@@ -1,6 +1,7 @@
 #include "app/ui/FormMain.h"
 
 #include "app/ui/DownloadRequests.h"
+#include "app/ui/FavoriteWindows.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/ViewEvents.h"
 #include "browser/ui/PageControl.h"
@@ -51,6 +52,10 @@ bool TFormMain::HandleMessage(QEvent* event)
             m_frame->PageControl1->Strip()->update();
         else if (m_favoritesBar)
             m_favoritesBar->IconArrived();
+        break;
+    case WM_MANAGE_FAVORITES:
+        if (auto* favorites = findChild<TFavoriteWindows*>())
+            favorites->ManageFavorites();
         break;
     case WM_REFRESH_FAVORITES:
         if (m_favoritesBar)

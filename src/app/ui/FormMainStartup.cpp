@@ -12,6 +12,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/OptionsPageHost.h"
 #include "app/ui/SearchBox.h"
 #include "app/ui/ShortcutHook.h"
 #include "app/ui/SiteIcons.h"
@@ -58,6 +59,7 @@ void TFormMain::FormCreate()
     });
     ConnectFrame();
     ConnectBrowsing();
+    new TOptionsPageHost(this, *m_stores.Config(), *m_tabs, HomePageUrl());
 
     m_frame->bsSkinPanelManageSoftware->hide();
     m_frame->bsSkinSpeedButtonStop->hide();
@@ -131,8 +133,7 @@ void TFormMain::StartupContinue()
 
     RegisterBossKey();
     SetIeEmulation(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
-    if (m_stores.Config()->DefaultBrowserCheck && GetDefaultBrowserProgId() != QLatin1String(ProductId))
-        SetAsDefaultBrowser(QCoreApplication::applicationFilePath());
+    CheckDefaultBrowser(m_stores.Config()->DefaultBrowserCheck, QCoreApplication::applicationFilePath());
 }
 
 void TFormMain::ApplyServiceConfig(const QString& json)

@@ -1,5 +1,6 @@
 #include "app/ui/PageCommands.h"
 
+#include "app/ui/FavoriteWindows.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/TabManager.h"
 #include "common/ui/MessageBox.h"
@@ -44,8 +45,10 @@ QMenu* TPageCommands::BuildContextMenu(TabView* view, const ContextMenuData& dat
                 target->Source().Copy();
         });
     menu->addSeparator();
-    // Its dialog is not part of the program yet.
-    add(QStringLiteral("添加到收藏夹"), 12, [] {})->setEnabled(false);
+    add(QStringLiteral("添加到收藏夹"), 12, [this] {
+        if (auto* favorites = m_window->findChild<TFavoriteWindows*>())
+            favorites->AddToFavorites();
+    });
     add(QStringLiteral("网页另存为"), 13, [this] { SavePage(); });
     if (data.isImage) {
         const QUrl image = data.imageUrl;

@@ -3,6 +3,7 @@
 #include "app/ui/FormMain.h"
 #include "app/ui/NavigationCommands.h"
 #include "app/ui/ClickLabel.h"
+#include "app/ui/FavoriteWindows.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/FullScreen.h"
 #include "app/ui/HistoryWindows.h"
@@ -156,6 +157,16 @@ bool TShortcutHook::HandleKey(QObject* watched, QKeyEvent* event)
             if (auto* windows = m_window.findChild<THistoryWindows*>(QString(), Qt::FindDirectChildrenOnly))
                 windows->ShowHistoryManager();
             break;
+        case Qt::Key_D:
+        case Qt::Key_M:
+            // Queued: the dialog's own event loop does not run inside the key's delivery.
+            if (auto* favorites = m_window.findChild<TFavoriteWindows*>())
+                QMetaObject::invokeMethod(favorites, key == Qt::Key_D ? &TFavoriteWindows::AddToFavorites
+                                                                      : &TFavoriteWindows::ManageFavorites,
+                                          Qt::QueuedConnection);
+            // A text box would also delete the character after its cursor: the address box
+            // would lose part of the very address being added.
+            return key == Qt::Key_D;
         case Qt::Key_W:
             commands.CloseActiveTab();
             break;

@@ -299,6 +299,7 @@ TBrowserTab* TTabManager::OpenOptionsPage()
     tab->ShowOptions(options);
     TBrowserTab* raw = tab.get();
     m_tabs[page->Tag] = std::move(tab);
+    Q_EMIT OptionsPageCreated(options);
     page->TabVisible = true;
     UpdateTabWidths();
     m_pages->SetActivePageIndex(index);

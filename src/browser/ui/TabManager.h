@@ -83,7 +83,8 @@ public:
     // engine has them.
     bool OpenDevTools(TBrowserTab* tab);
     void CloseDevTools(TBrowserTab* tab);
-    // The options page's tab; its widget, empty at first, is the window's to fill.
+    // The options page's tab; its widget, empty at first, is the window's to fill
+    // (OptionsPageCreated).
     TBrowserTab* OpenOptionsPage();
     // Closes the tab of that page once what is being handled now is done.
     void PostClose(int pageIndex);
@@ -135,6 +136,8 @@ Q_SIGNALS:
                            bool userAction);
     // A view went away with its tab (its BrowserId).
     void ViewGone(int browserId);
+    // The options tab was made: its empty widget, before it shows.
+    void OptionsPageCreated(QWidget* page);
 
 private:
     TTabSheet* NewSparePage();

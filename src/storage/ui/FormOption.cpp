@@ -134,7 +134,13 @@ TFormOption::TFormOption(TConfig& config, const QString& homePage, QObject* main
     resize(900, 600);
 }
 
-TFormOption::~TFormOption() = default;
+TFormOption::~TFormOption()
+{
+    // Closing the tab (Ctrl+W) takes the page away without a focus change: the value being
+    // typed is kept all the same.
+    if (QWidget* focused = focusWidget())
+        StoreControl(focused);
+}
 
 TFormOption* TFormOption::Instance()
 {

@@ -28,8 +28,8 @@ public:
     static TFormOption* Instance();
 
     // Stores the control that has the focus, then moves the focus to bsSkinButtonSel. The
-    // main window calls it before the browser closes (and before the options tab goes),
-    // so that text still being typed is not lost.
+    // main window calls it before the browser closes, so that text still being typed is not
+    // lost; the page does the same itself when it goes with its tab.
     void StoreFocusedControl();
 
     // Page selection as a click on a selector label does.
