@@ -220,12 +220,17 @@ TEST_F(MainToolsTest, CalculatorOpensBesideItsButton)
 }
 
 // The translator uses the installation's key, opens once, and translates through the
-// translation service.
+// translation service; without a key it says so instead of translating nothing.
 TEST_F(MainToolsTest, TranslatorUsesTheInstalledKeyAndOpensOnce)
 {
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_APP_DIR) + "dat/install.ini", ProgramDir() + "dat/install.ini"));
     ScopedEnv translateRoot("QUORVANE_TRANSLATE_ROOT", (Server().Url("/")).toUtf8());
     Start();
+    QString refused;
+    AnswerMessageBox("确定", &refused);
+    Frame()->SpeedButtonTranslate->click();
+    EXPECT_TRUE(refused.contains("dat/install.ini")) << refused.toStdString();
+
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_APP_DIR) + "dat/install.ini", ProgramDir() + "dat/install.ini"));
     QString translated;
     AnswerNextModal<TFormTranslate>([&](TFormTranslate* form) {
         ExpectBesideButton(form, Frame()->SpeedButtonTranslate);
