@@ -1,6 +1,7 @@
 // Downloads in the running browser: pages of both engines offer files, the new-download
 // dialog takes them over and the manager follows them; the real program, killed in the
 // middle of a transfer, finds the row paused at its next start and resumes it.
+#include "app/ui/DownloadRequests.h"
 #include "app/ui/FinishSound.h"
 #include "app/ui/FormMain.h"
 #include "app/ui/FrameBrowser2.h"
@@ -286,7 +287,7 @@ TEST_P(OfferTest, AnOfferedFileIsConfirmedFetchedWholeAndListedFinishedAndASecon
     ASSERT_EQ(tab->View()->Engine(), c.engine);
 
     m_form->StatusBar()->DownloadButton()->click();
-    TFormDownload* manager = m_form->DownloadManager();
+    TFormDownload* manager = m_form->Downloads()->Manager();
     ASSERT_NE(manager, nullptr);
     ASSERT_EQ(manager->RecordCount(), 0);
 
@@ -306,9 +307,9 @@ TEST_P(OfferTest, AnOfferedFileIsConfirmedFetchedWholeAndListedFinishedAndASecon
     EXPECT_EQ(row.State, StateFinished);
     EXPECT_EQ(row.FileName, target);
     EXPECT_EQ(row.Position, 300000);
-    ASSERT_TRUE(WaitFor([&] { return m_form->FinishSound()->Requests() == (c.sound ? 1 : 0); }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return m_form->Downloads()->FinishSound()->Requests() == (c.sound ? 1 : 0); }, 2000));
     if (c.sound) {
-        EXPECT_EQ(m_form->FinishSound()->LastFile(), ProgramDir() + "res/finished.wav");
+        EXPECT_EQ(m_form->Downloads()->FinishSound()->LastFile(), ProgramDir() + "res/finished.wav");
     }
 
     // The same file offered again: only the notice, no dialog, no transfer.
@@ -323,7 +324,7 @@ TEST_P(OfferTest, AnOfferedFileIsConfirmedFetchedWholeAndListedFinishedAndASecon
     EXPECT_EQ(manager->RecordCount(), 1);
     // The engine may have asked once more before handing over; the browser's worker did not.
     EXPECT_LE(Site().FileLog().Count(), requests + 1);
-    EXPECT_FALSE(m_form->DownloadQueue()->HasWorker(url));
+    EXPECT_FALSE(m_form->Stores().Downloads()->HasWorker(url));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, OfferTest,
@@ -387,21 +388,21 @@ TEST_F(DownloadWindowTest, MenuAndButtonOpenOneManagerThatListsTheRowsAndGoesBef
     ASSERT_TRUE(menuItem->isEnabled());
     ASSERT_TRUE(m_form->StatusBar()->DownloadButton()->isEnabled());
     menuItem->trigger();
-    QPointer<TFormDownload> manager = m_form->DownloadManager();
+    QPointer<TFormDownload> manager = m_form->Downloads()->Manager();
     ASSERT_TRUE(manager);
     EXPECT_TRUE(manager->isVisible());
     EXPECT_FALSE(manager->isModal());
     m_form->StatusBar()->DownloadButton()->click();
-    EXPECT_EQ(m_form->DownloadManager(), manager.data());
+    EXPECT_EQ(m_form->Downloads()->Manager(), manager.data());
     ASSERT_EQ(manager->RecordCount(), 3);
     EXPECT_EQ(manager->Record(2).State, StatePaused);
 
     // Closed, it goes; opened again, it is a new one.
     manager->close();
     ASSERT_TRUE(WaitFor([&] { return !manager; }));
-    EXPECT_EQ(m_form->DownloadManager(), nullptr);
+    EXPECT_EQ(m_form->Downloads()->Manager(), nullptr);
     m_form->StatusBar()->DownloadButton()->click();
-    manager = m_form->DownloadManager();
+    manager = m_form->Downloads()->Manager();
     ASSERT_TRUE(manager);
 
     // Continued from the manager and still running when the window closes: the manager goes
@@ -442,8 +443,8 @@ TEST_P(CloseUnderDialogTest, ClosingTheWindowEndsTheDialogAsCancelled)
         m_form->close();
     };
     if (GetParam().manager) {
-        m_form->ShowDownloadManagerWindow();
-        QPointer<TFormDownload> manager = m_form->DownloadManager();
+        m_form->Downloads()->ShowManager();
+        QPointer<TFormDownload> manager = m_form->Downloads()->Manager();
         AnswerNextModal<TFormDownloadDeleteConfirm>(closeWindow);
         QTimer::singleShot(0, manager, [manager] { manager->DeleteTask(0); });
     } else {
@@ -468,9 +469,9 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, CloseUnderDialogTest,
 TEST_F(DownloadWindowTest, TwentyDownloadsAtOnceAllArriveWhole)
 {
     Start(std::nullopt, 1);
-    m_form->ShowDownloadManagerWindow();
-    TFormDownload* manager = m_form->DownloadManager();
-    TDownloadQueue* queue = m_form->DownloadQueue();
+    m_form->Downloads()->ShowManager();
+    TFormDownload* manager = m_form->Downloads()->Manager();
+    TDownloadQueue* queue = m_form->Stores().Downloads();
     ASSERT_TRUE(manager && queue);
     Site().SetPace(60);
     const qint64 size = static_cast<qint64>(DownloadSite::kPartSize);

@@ -6,6 +6,7 @@
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/MainTools.h"
 #include "app/ui/PopupMenuBrowser.h"
+#include "storage/Config.h"
 #include "common/Endpoints.h"
 #include "download/ui/DownloadSave.h"
 #include "support/ui/ModalAnswer.h"
@@ -100,7 +101,7 @@ TEST_F(MainToolsTest, EveryToolEntryIsEnabled)
         EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
     for (QAction* item : { f->MainMenu->NInternetOption, f->MainMenu->About, f->MainMenu->NOfficialWebsite, f->MainMenu->NTieba }) {
         EXPECT_TRUE(item->isEnabled()) << item->objectName().toStdString();
-        EXPECT_TRUE(m_form->bsSkinPopupMenuBrowser1->Copy(item->objectName())->isEnabled()) << item->objectName().toStdString();
+        EXPECT_TRUE(m_form->PageMenu()->Copy(item->objectName())->isEnabled()) << item->objectName().toStdString();
     }
     // The catalogue's panel stays hidden, as the window has always kept it.
     EXPECT_TRUE(f->bsSkinPanelManageSoftware->isHidden());
@@ -248,6 +249,24 @@ TEST_F(MainToolsTest, TranslatorUsesTheInstalledKeyAndOpensOnce)
     std::lock_guard<std::mutex> lock(g_translateMutex);
     EXPECT_NE(g_translateQuery.find("key=4827305519&"), std::string::npos) << g_translateQuery;
     EXPECT_NE(g_translateQuery.find("q=%E4%BD%A0%E5%A5%BD+world"), std::string::npos) << g_translateQuery;
+}
+
+TEST_F(MainToolsTest, AltTOpensTheTranslatorUnlessShortcutsAreOff)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_APP_DIR) + "dat/install.ini", ProgramDir() + "dat/install.ini"));
+    Start();
+    int opened = 0;
+    ModalAnswerer<TFormTranslate> answerer([&](TFormTranslate* form) {
+        ++opened;
+        form->reject();
+    });
+    Key(Qt::Key_T, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return opened == 1 && !QApplication::activeModalWidget(); }));
+
+    m_form->Config().DisableHotKeys = true;
+    Key(Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(m_form->findChild<TFormTranslate*>(), nullptr);
+    EXPECT_EQ(opened, 1);
 }
 
 TEST_F(MainToolsTest, ScreenshotCoversTheDesktopAndEscapeLeaves)

@@ -4,6 +4,7 @@
 #include "app/ui/ClickLabel.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/NavigationCommands.h"
 #include "app/ui/PageCommands.h"
 #include "app/ui/PopupMenuBrowser.h"
 #include "browser/FindInfo.h"
@@ -65,22 +66,22 @@ protected:
 TEST_F(PageCommandsTest, ZoomLabelsFollowEveryStepInBothEngines)
 {
     struct Step {
-        void (TFormMain::*command)();
+        void (TNavigationCommands::*command)();
         const char* label;
         const char* caption;
     };
     const Step steps[] = {
-        { &TFormMain::ZoomOut, "75%", "页面缩放(75%)" },
-        { &TFormMain::ZoomOut, "50%", "页面缩放(50%)" },
-        { &TFormMain::ZoomOut, "25%", "页面缩放(25%)" },
-        { &TFormMain::ZoomOut, "10%", "页面缩放(10%)" },
-        { &TFormMain::ZoomOut, "10%", "页面缩放(10%)" },
+        { &TNavigationCommands::ZoomOut, "75%", "页面缩放(75%)" },
+        { &TNavigationCommands::ZoomOut, "50%", "页面缩放(50%)" },
+        { &TNavigationCommands::ZoomOut, "25%", "页面缩放(25%)" },
+        { &TNavigationCommands::ZoomOut, "10%", "页面缩放(10%)" },
+        { &TNavigationCommands::ZoomOut, "10%", "页面缩放(10%)" },
         // Step -3 reads 100 - 3 x 25 percent.
-        { &TFormMain::ZoomIn, "25%", "页面缩放(25%)" },
-        { &TFormMain::ZoomReset, "100%", "页面缩放" },
-        { &TFormMain::ZoomIn, "125%", "页面缩放(125%)" },
-        { &TFormMain::ZoomIn, "150%", "页面缩放(150%)" },
-        { &TFormMain::ZoomIn, "175%", "页面缩放(175%)" },
+        { &TNavigationCommands::ZoomIn, "25%", "页面缩放(25%)" },
+        { &TNavigationCommands::ZoomReset, "100%", "页面缩放" },
+        { &TNavigationCommands::ZoomIn, "125%", "页面缩放(125%)" },
+        { &TNavigationCommands::ZoomIn, "150%", "页面缩放(150%)" },
+        { &TNavigationCommands::ZoomIn, "175%", "页面缩放(175%)" },
     };
     Start(Server().Url("/page/a"));
     const struct {
@@ -92,10 +93,10 @@ TEST_F(PageCommandsTest, ZoomLabelsFollowEveryStepInBothEngines)
         TBrowserTab* tab = Open(Server().Url("/text"), engine.engine);
         ASSERT_EQ(tab->Engine(), engine.engine);
         for (const Step& step : steps) {
-            (m_form->*step.command)();
+            (m_form->Commands()->*step.command)();
             EXPECT_EQ(m_form->StatusBar()->Zoom(), step.label);
             EXPECT_EQ(Frame()->MainMenu->NPageZoom->title(), QString::fromUtf8(step.caption));
-            EXPECT_EQ(m_form->bsSkinPopupMenuBrowser1->Copy("NPageZoom")->text(), QString::fromUtf8(step.caption));
+            EXPECT_EQ(m_form->PageMenu()->Copy("NPageZoom")->text(), QString::fromUtf8(step.caption));
         }
         EXPECT_TRUE(WaitFor([&] { return std::abs(tab->View()->Zoom().Factor() - engine.factorAt175) < 0.01; }, 5000))
             << tab->View()->Zoom().Factor();
@@ -191,7 +192,7 @@ TEST_F(PageCommandsTest, APictureIsSavedFromThePageMenuAndAFailedOneSaysSo)
         ContextMenuData data;
         data.isImage = true;
         data.imageUrl = QUrl(Server().Url(c.path));
-        std::unique_ptr<QMenu> menu(m_form->BuildPageContextMenu(view, data));
+        std::unique_ptr<QMenu> menu(m_form->PageCommands()->BuildContextMenu(view, data));
         for (QAction* action : menu->actions()) {
             if (action->text() == QString::fromUtf8("图片另存为..."))
                 action->trigger();
@@ -314,7 +315,7 @@ TEST_F(PageCommandsTest, ThePageMenuOffersImageAndLinkEntriesOnlyForThem)
         data.imageUrl = QUrl(Server().Url("/pic.png"));
         data.isLink = c.isLink;
         data.linkUrl = QUrl(Server().Url("/page/b"));
-        std::unique_ptr<QMenu> menu(m_form->BuildPageContextMenu(view, data));
+        std::unique_ptr<QMenu> menu(m_form->PageCommands()->BuildContextMenu(view, data));
         QStringList texts;
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator())

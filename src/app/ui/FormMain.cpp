@@ -1,8 +1,10 @@
 #include "app/ui/FormMain.h"
 
 #include "app/BrowserStores.h"
+#include "app/ui/AddressBox.h"
 #include "app/ui/BossKey.h"
 #include "app/ui/ChromeIcons.h"
+#include "app/ui/ChromeSync.h"
 #include "app/ui/ClickLabel.h"
 #include "app/ui/DownloadRequests.h"
 #include "app/ui/FrameBrowser2.h"
@@ -11,13 +13,16 @@
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/MainTools.h"
-#include "app/ui/ScriptDialogGuard.h"
+#include "app/ui/NavigationCommands.h"
+#include "app/ui/PageCommands.h"
+#include "app/ui/PopupMenuBrowser.h"
+#include "app/ui/SearchBox.h"
+#include "app/ui/ViewEvents.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
 #include "common/Product.h"
-#include "download/DownloadQueue.h"
 #include "history/HistoryRecorder.h"
 #include "storage/Config.h"
 
@@ -31,8 +36,8 @@
 
 TFormMain::TFormMain(TBrowserStores& stores, std::optional<QString> commandLineAddress, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_commandLineAddress(std::move(commandLineAddress))
     , m_stores(stores)
+    , m_commandLineAddress(std::move(commandLineAddress))
 {
     setObjectName(QStringLiteral("FormMain"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -68,38 +73,6 @@ TConfig& TFormMain::Config() const
     return *m_stores.Config();
 }
 
-TDownloadQueue* TFormMain::DownloadQueue() const
-{
-    return m_stores.Downloads();
-}
-
-void TFormMain::ConnectDownloads()
-{
-    m_downloads = new TDownloadRequests(this, m_stores);
-    connect(m_frame->MainMenu->NDownManage, &QAction::triggered, this, &TFormMain::ShowDownloadManagerWindow);
-    connect(m_statusBar, &TMainStatusBar::DownloadsClicked, this, &TFormMain::ShowDownloadManagerWindow);
-    // Queued: the engine raises the request inside its own download callback, where no
-    // message box may run its event loop.
-    connect(m_tabs, &TTabManager::DownloadRequested, m_downloads, &TDownloadRequests::Offered, Qt::QueuedConnection);
-    connect(m_tabs, &TTabManager::ViewGone, m_downloads, &TDownloadRequests::ForgetSource);
-}
-
-void TFormMain::ShowDownloadManagerWindow()
-{
-    if (!m_closing)
-        m_downloads->ShowManager();
-}
-
-TFormDownload* TFormMain::DownloadManager() const
-{
-    return m_downloads->Manager();
-}
-
-TFinishSound* TFormMain::FinishSound() const
-{
-    return m_downloads->FinishSound();
-}
-
 QString TFormMain::FormatWindowCaption(const QString& title)
 {
     return QStringLiteral("%1 - %2 %3").arg(title, QString::fromUtf8(ProductDisplayName), QString::fromUtf8(ProductVersion));
@@ -110,13 +83,15 @@ void TFormMain::ConnectFrame()
     TFrameBrowser2* f = m_frame;
     TMainMenu* menu = f->MainMenu;
     menu->DisableMissingWindows();
-    connect(menu->NNewTab, &QAction::triggered, this, &TFormMain::NewTab);
-    connect(menu->NNewTabWindows, &QAction::triggered, this, &TFormMain::NewWindow);
-    connect(menu->NCloseTab, &QAction::triggered, this, &TFormMain::CloseActiveTab);
+    m_commands = new TNavigationCommands(*m_tabs, m_stores.HistoryRecorder(), [this] { return m_homeAddress; }, this);
+    TNavigationCommands* commands = m_commands;
+    connect(menu->NNewTab, &QAction::triggered, commands, &TNavigationCommands::NewTab);
+    connect(menu->NNewTabWindows, &QAction::triggered, commands, &TNavigationCommands::NewWindow);
+    connect(menu->NCloseTab, &QAction::triggered, commands, &TNavigationCommands::CloseActiveTab);
     connect(menu->NFullScreen, &QAction::triggered, this, [this] { m_fullScreen->Toggle(); });
-    connect(menu->NZoomIn, &QAction::triggered, this, &TFormMain::ZoomIn);
-    connect(menu->NZoomOut, &QAction::triggered, this, &TFormMain::ZoomOut);
-    connect(menu->NZoomRestore, &QAction::triggered, this, &TFormMain::ZoomReset);
+    connect(menu->NZoomIn, &QAction::triggered, commands, &TNavigationCommands::ZoomIn);
+    connect(menu->NZoomOut, &QAction::triggered, commands, &TNavigationCommands::ZoomOut);
+    connect(menu->NZoomRestore, &QAction::triggered, commands, &TNavigationCommands::ZoomReset);
     connect(menu->NFavView, &QAction::triggered, this, &TFormMain::ToggleFavoritesBar);
     connect(menu->NFavViewHide, &QAction::triggered, this, &TFormMain::ToggleFavoritesBar);
     const auto toggleSkins = [this] {
@@ -138,11 +113,11 @@ void TFormMain::ConnectFrame()
     });
     connect(f->bsSkinSpeedButtonClose, &QToolButton::clicked, this, &QWidget::close);
 
-    connect(f->bsSkinSpeedButtonBack, &QToolButton::clicked, this, &TFormMain::GoBack);
-    connect(f->bsSkinSpeedButtonForward, &QToolButton::clicked, this, &TFormMain::GoForward);
-    connect(f->bsSkinSpeedButtonRefresh, &QToolButton::clicked, this, &TFormMain::Refresh);
-    connect(f->bsSkinSpeedButtonStop, &QToolButton::clicked, this, &TFormMain::StopLoading);
-    connect(f->bsSkinSpeedButtonHome, &QToolButton::clicked, this, &TFormMain::GoHome);
+    connect(f->bsSkinSpeedButtonBack, &QToolButton::clicked, commands, &TNavigationCommands::GoBack);
+    connect(f->bsSkinSpeedButtonForward, &QToolButton::clicked, commands, &TNavigationCommands::GoForward);
+    connect(f->bsSkinSpeedButtonRefresh, &QToolButton::clicked, commands, &TNavigationCommands::Refresh);
+    connect(f->bsSkinSpeedButtonStop, &QToolButton::clicked, commands, &TNavigationCommands::StopLoading);
+    connect(f->bsSkinSpeedButtonHome, &QToolButton::clicked, commands, &TNavigationCommands::GoHome);
     const auto openTyped = [this] {
         const QString text = m_frame->EditUrl->text().trimmed();
         if (!text.isEmpty())
@@ -158,16 +133,53 @@ void TFormMain::ConnectFrame()
     new TMainTools(*this, m_stores);
 
     TTabStrip* strip = f->PageControl1->Strip();
-    connect(strip, &TTabStrip::NewTabClicked, this, &TFormMain::NewTab);
-    connect(m_tabs, &TTabManager::CurrentTabChanged, this, &TFormMain::OnCurrentTabChanged);
-    connect(m_tabs, &TTabManager::ActiveTitleChanged, this,
-            [this](const QString& title) { setWindowTitle(FormatWindowCaption(title)); });
+    connect(strip, &TTabStrip::NewTabClicked, commands, &TNavigationCommands::NewTab);
     connect(m_tabs, &TTabManager::StatusTextChanged, m_statusBar, &TMainStatusBar::SetStatus);
-    connect(m_tabs, &TTabManager::ActiveLoadingChanged, this, &TFormMain::OnActiveLoadingChanged);
     connect(m_tabs, &TTabManager::LastTabClosed, this, &QWidget::close, Qt::QueuedConnection);
-    connect(m_tabs, &TTabManager::PageLoadFinished, this, &TFormMain::OnPageLoadFinished);
+    connect(m_tabs, &TTabManager::PageLoadFinished, this, [this] {
+        if (!m_firstLoadSeen) {
+            m_firstLoadSeen = true;
+            Q_EMIT FirstPageLoaded();
+        }
+    });
     connect(m_tabs, &TTabManager::PopupTabShown, this, [this](TBrowserTab* tab) { m_fullScreen->TakeOver(tab); });
-    ConnectDownloads();
+
+    m_downloads = new TDownloadRequests(this, m_stores);
+    const auto showDownloads = [this] {
+        if (!m_closing)
+            m_downloads->ShowManager();
+    };
+    connect(menu->NDownManage, &QAction::triggered, this, showDownloads);
+    connect(m_statusBar, &TMainStatusBar::DownloadsClicked, this, showDownloads);
+    // Queued: the engine raises the request inside its own download callback, where no
+    // message box may run its event loop.
+    connect(m_tabs, &TTabManager::DownloadRequested, m_downloads, &TDownloadRequests::Offered, Qt::QueuedConnection);
+    connect(m_tabs, &TTabManager::ViewGone, m_downloads, &TDownloadRequests::ForgetSource);
+}
+
+void TFormMain::ConnectBrowsing()
+{
+    m_addressBox = new TAddressBox(this, m_frame, m_overlays->bsSkinListBoxHistory, *m_tabs, m_stores);
+    connect(m_tabs, &TTabManager::ShowAddress, m_addressBox, &TAddressBox::Show);
+    m_searchBox = new TSearchBox(m_frame, *m_tabs);
+    m_chrome = new TChromeSync(*this, *m_frame, *m_statusBar, *m_tabs, *m_addressBox);
+    connect(m_commands, &TNavigationCommands::ZoomChanged, m_chrome, &TChromeSync::UpdateZoomLabels);
+
+    TMainMenu* menu = m_frame->MainMenu;
+    m_pageCommands = new TPageCommands(this, *m_tabs);
+    const auto wire = [this](QAction* action, void (TPageCommands::*command)()) {
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, m_pageCommands, command);
+    };
+    wire(menu->NSave, &TPageCommands::SavePage);
+    wire(menu->NSaveImage, &TPageCommands::SavePageAsImage);
+    wire(menu->NPrint, &TPageCommands::PrintPage);
+    wire(menu->NPrintPreview, &TPageCommands::PrintPreview);
+    wire(menu->NPageSetup, &TPageCommands::PageSetup);
+    wire(menu->NFind, &TPageCommands::FindInPage);
+    wire(menu->NDevelopTool, &TPageCommands::ToggleDevTools);
+    m_pageMenu = new TPopupMenuBrowser(menu, this);
+    m_viewEvents = new TViewEvents(*this, *m_tabs, *m_pageCommands, *m_addressBox);
 }
 
 void TFormMain::paintEvent(QPaintEvent*)

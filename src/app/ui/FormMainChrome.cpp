@@ -25,67 +25,6 @@
 #include <QMimeData>
 #include <QToolButton>
 
-void TFormMain::OnCurrentTabChanged()
-{
-    if (m_closing)
-        return;
-    TBrowserTab* tab = m_tabs->CurrentTab();
-    if (!tab)
-        return;
-    setWindowTitle(FormatWindowCaption(TTabStrip::ShownCaption(tab->Caption())));
-    OnActiveLoadingChanged(tab->loaded);
-    if (tab->IsOptions()) {
-        m_addressBox->Show(QStringLiteral("about:config"));
-        m_frame->bsSkinPanelSafe->hide();
-        m_frame->bsSkinPanelDangerWebsite->hide();
-    } else {
-        UpdateIeOnlyCaptions(tab->Engine() == EngineKind::Ie);
-        if (TabView* view = tab->View())
-            m_addressBox->Show(view->Url());
-    }
-    UpdateZoomLabels();
-    UpdateEngineIcon();
-}
-
-void TFormMain::OnActiveLoadingChanged(bool loaded)
-{
-    m_frame->bsSkinSpeedButtonRefresh->setVisible(loaded);
-    m_frame->bsSkinSpeedButtonStop->setVisible(!loaded);
-}
-
-void TFormMain::OnPageLoadFinished(TBrowserTab*, bool)
-{
-    if (m_firstLoadSeen)
-        return;
-    m_firstLoadSeen = true;
-    Q_EMIT FirstPageLoaded();
-}
-
-void TFormMain::UpdateZoomLabels()
-{
-    TBrowserTab* tab = m_tabs->CurrentTab();
-    const int step = tab ? tab->zoomStep : 0;
-    m_frame->MainMenu->NPageZoom->setTitle(ZoomMenuCaption(step));
-    m_statusBar->SetZoom(ZoomStatusLabel(step));
-}
-
-void TFormMain::UpdateEngineIcon()
-{
-    TBrowserTab* tab = m_tabs->CurrentTab();
-    const bool ie = tab && tab->Engine() == EngineKind::Ie;
-    m_frame->ImageKernel->setPixmap(KernelIcon(ie ? 1 : 0));
-    m_frame->ImageKernel->setToolTip(ie ? QStringLiteral("Chrome内核") : QStringLiteral("ie内核"));
-}
-
-void TFormMain::UpdateIeOnlyCaptions(bool ie)
-{
-    TMainMenu* menu = m_frame->MainMenu;
-    const QString suffix = ie ? QString() : QStringLiteral("（请切换到IE内核）");
-    menu->NSaveImage->setText(QStringLiteral("保存网页为图片") + suffix);
-    menu->NPrintPreview->setText(QStringLiteral("打印预览") + suffix);
-    menu->NPageSetup->setText(QStringLiteral("页面设置") + suffix);
-}
-
 void TFormMain::ApplySkin(int index, bool store)
 {
     if (index < 0 || index >= kSkinCount)

@@ -4,6 +4,7 @@
 #include "app/ui/BossKey.h"
 #include "app/ui/DownloadRequests.h"
 #include "app/ui/EventHook.h"
+#include "app/ui/ShortcutHook.h"
 #include "browser/ui/TabManager.h"
 #include "common/Log.h"
 #include "download/DownloadQueue.h"
@@ -13,8 +14,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QSessionManager>
-#include <QTimer>
 #include <exception>
 
 void TFormMain::closeEvent(QCloseEvent* event)
@@ -38,7 +37,7 @@ void TFormMain::ReleaseEverything()
         return;
     m_released = true;
     try {
-        qApp->removeEventFilter(this);
+        qApp->removeEventFilter(m_shortcuts);
         // The boxes still get focus events while the window is taken apart; their handlers
         // would read what is already gone.
         qDeleteAll(findChildren<TEventHook*>());
@@ -54,12 +53,4 @@ void TFormMain::ReleaseEverything()
     } catch (const std::exception& error) {
         WriteLog(QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what()));
     }
-}
-
-void TFormMain::ConnectSessionEnd()
-{
-    // The session may end: allow it, then close as the user would.
-    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
-        QTimer::singleShot(0, this, &QWidget::close);
-    });
 }

@@ -2,6 +2,7 @@
 
 #include "app/ui/DownloadRequests.h"
 #include "app/ui/FrameBrowser2.h"
+#include "app/ui/ViewEvents.h"
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
@@ -21,7 +22,7 @@ bool TFormMain::event(QEvent* event)
 bool TFormMain::HandleMessage(QEvent* event)
 {
     auto* message = static_cast<MessageEvent*>(event);
-    if (m_closing || HandleBrowsingMessage(event))
+    if (m_closing || m_viewEvents->HandleMessage(event))
         return true;
     switch (message->Id()) {
     case WM_STARTUP_CONTINUE:

@@ -4,12 +4,14 @@
 #include "app/BuiltIns.h"
 #include "app/StartAddress.h"
 #include "app/ui/BossKey.h"
+#include "app/ui/ChromeSync.h"
 #include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/FullScreen.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/SearchBox.h"
+#include "app/ui/ShortcutHook.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
@@ -33,6 +35,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScreen>
+#include <QSessionManager>
 #include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
@@ -78,8 +81,12 @@ void TFormMain::FormCreate()
     QCoreApplication::postEvent(this, new PayloadEvent<QString>(WM_SERVICE_CONFIG, std::make_unique<QString>(BuiltInServiceConfig())));
 
     setAcceptDrops(true);
-    qApp->installEventFilter(this);
-    ConnectSessionEnd();
+    m_shortcuts = new TShortcutHook(*this);
+    qApp->installEventFilter(m_shortcuts);
+    // The session may end: allow it, then close as the user would.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
 }
 
 void TFormMain::StartupContinue()
@@ -96,7 +103,7 @@ void TFormMain::StartupContinue()
             m_stores.HistoryRecorder()->TabClosed(caption, address);
     });
 
-    UpdateEngineIcon();
+    m_chrome->UpdateEngineIcon();
     m_tabs->UpdateTabWidths();
     BuildFavoritesBar();
 
@@ -121,11 +128,7 @@ void TFormMain::ApplyServiceConfig(const QString& json)
     m_searchBox->SetKeyword(config.value(QStringLiteral("4")).toString(), config.value(QStringLiteral("6")).toString());
     if (m_stores.EngineRules())
         m_stores.EngineRules()->AddBuiltInIeDomains(BuiltInIeDomains());
-    OpenStartPages();
-}
-
-void TFormMain::OpenStartPages()
-{
+    // The start pages.
     if (m_stores.Config()->HomePage.trimmed().isEmpty()) {
         if (!m_commandLineAddress)
             m_tabs->OpenInNewTab(m_homeAddress);

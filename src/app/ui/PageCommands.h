@@ -9,11 +9,14 @@
 #include <memory>
 
 class QKeyEvent;
+class QMenu;
 class QUrl;
 class QWidget;
 class TFormFindWebPage;
 class TImageSaveTasks;
 class TTabManager;
+class TabView;
+struct ContextMenuData;
 
 // What the menus, keys and the page menu do to the current tab's page: print, save it as a
 // file or a picture, save a picture of it, find in it, dock the developer tools. Dialogs
@@ -37,6 +40,8 @@ public:
     TFormFindWebPage* FindWindow() const;
     // Ctrl+F, F3, Shift+F3 and F12, as the shortcut hook passes them on.
     void HandleKey(QKeyEvent* event);
+    // The page menu for what was under the pointer; the caller shows and frees it.
+    QMenu* BuildContextMenu(TabView* view, const ContextMenuData& data);
 
 private:
     QString AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,

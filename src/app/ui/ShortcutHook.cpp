@@ -1,11 +1,12 @@
-#include "app/ui/FormMain.h"
+#include "app/ui/ShortcutHook.h"
 
-#include "app/BrowserStores.h"
+#include "app/ui/FormMain.h"
+#include "app/ui/NavigationCommands.h"
 #include "app/ui/ClickLabel.h"
-#include "app/ui/DeliveryCheck.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/FullScreen.h"
 #include "app/ui/MainOverlays.h"
+#include "app/ui/MainTools.h"
 #include "app/ui/PageCommands.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
@@ -59,13 +60,19 @@ Qt::CursorShape BorderCursor(Qt::Edges edges)
 
 } // namespace
 
-bool TFormMain::eventFilter(QObject* watched, QEvent* event)
+TShortcutHook::TShortcutHook(TFormMain& window)
+    : QObject(&window)
+    , m_window(window)
+{
+}
+
+bool TShortcutHook::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseMove
         && type != QEvent::MouseButtonPress && type != QEvent::Wheel)
         return false;
-    if (m_closing || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
+    if (m_window.IsClosing() || !watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != &m_window)
         return false;
     if (m_deliveries.IsRepeat(watched, event))
         return false;
@@ -73,49 +80,52 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event)
     // (a tab page, the developer tools' splitter or the full-screen panel); the hook saw
     // the original already.
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !event->spontaneous()
-        && (qobject_cast<TTabSheet*>(watched) || qobject_cast<QSplitter*>(watched) || watched == m_overlays->bsSkinPanelFullScreen))
+        && (qobject_cast<TTabSheet*>(watched) || qobject_cast<QSplitter*>(watched)
+            || watched == m_window.Overlays()->bsSkinPanelFullScreen))
         return false;
 
     // Dragging the title strip moves a window that is not maximised; this is the frame,
     // not a shortcut.
+    const TFrameBrowser2* frame = m_window.Frame();
     if (type == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
-        && (watched == m_frame->bsSkinPanelTitle || watched == m_frame->LabelTitle || watched == m_frame->ImageLogo)
-        && !m_frame->ShowsMaximised() && windowHandle()) {
-        windowHandle()->startSystemMove();
+        && (watched == frame->bsSkinPanelTitle || watched == frame->LabelTitle || watched == frame->ImageLogo)
+        && !frame->ShowsMaximised() && m_window.windowHandle()) {
+        m_window.windowHandle()->startSystemMove();
         return false;
     }
-    if (m_stores.Config()->DisableHotKeys) {
+    if (m_window.Config().DisableHotKeys) {
         // The Chromium page would zoom on its own, past the zoom label: with shortcuts off,
         // Ctrl+wheel zooms nothing.
         return type == QEvent::Wheel && (static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier);
     }
     if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
-        return HandleShortcutKey(watched, static_cast<QKeyEvent*>(event));
-    return HandleShortcutMouse(watched, event);
+        return HandleKey(watched, static_cast<QKeyEvent*>(event));
+    return HandleMouse(watched, event);
 }
 
-bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
+bool TShortcutHook::HandleKey(QObject* watched, QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
     const int key = event->key();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool shift = mods & Qt::ShiftModifier;
     const bool alt = mods & Qt::AltModifier;
-    TBrowserTab* tab = m_tabs->CurrentTab();
-    m_pageCommands->HandleKey(event);
+    TBrowserTab* tab = m_window.Tabs().CurrentTab();
+    TNavigationCommands& commands = *m_window.Commands();
+    m_window.PageCommands()->HandleKey(event);
 
     if (event->type() == QEvent::KeyRelease) {
         if (event->isAutoRepeat())
             return false;
         if (key == Qt::Key_Escape) {
-            m_fullScreen->Leave();
-            StopLoading();
-            m_overlays->bsSkinListBoxHistory->hide();
-            QCoreApplication::postEvent(this, new MessageEvent(WM_STOP_FIND));
+            m_window.FullScreenMode()->Leave();
+            commands.StopLoading();
+            m_window.Overlays()->bsSkinListBoxHistory->hide();
+            QCoreApplication::postEvent(&m_window, new MessageEvent(WM_STOP_FIND));
         } else if (key == Qt::Key_F11) {
-            m_fullScreen->Toggle();
+            m_window.FullScreenMode()->Toggle();
         } else if (ctrl && !alt && key >= Qt::Key_1 && key <= Qt::Key_9) {
-            m_tabs->ActivateNumber(key - Qt::Key_0);
+            m_window.Tabs().ActivateNumber(key - Qt::Key_0);
         }
         return false;
     }
@@ -123,39 +133,39 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
     if (ctrl && !alt) {
         switch (key) {
         case Qt::Key_Tab:
-            m_tabs->ActivateNeighbour(shift ? -1 : 1);
+            m_window.Tabs().ActivateNeighbour(shift ? -1 : 1);
             return true;
         case Qt::Key_Backtab:
-            m_tabs->ActivateNeighbour(-1);
+            m_window.Tabs().ActivateNeighbour(-1);
             return true;
         case Qt::Key_0:
-            ZoomReset();
+            commands.ZoomReset();
             break;
         case Qt::Key_Equal:
         case Qt::Key_Plus:
-            ZoomIn();
+            commands.ZoomIn();
             break;
         case Qt::Key_Minus:
         case Qt::Key_Underscore:
-            ZoomOut();
+            commands.ZoomOut();
             break;
         case Qt::Key_B:
-            ToggleFavoritesBar();
+            m_window.ToggleFavoritesBar();
             break;
         case Qt::Key_W:
-            CloseActiveTab();
+            commands.CloseActiveTab();
             break;
         case Qt::Key_N:
-            NewWindow();
+            commands.NewWindow();
             break;
         case Qt::Key_R:
-            Refresh();
+            commands.Refresh();
             break;
         case Qt::Key_T:
             if (shift)
-                ReopenClosedTab();
+                commands.ReopenClosedTab();
             else
-                NewTab();
+                commands.NewTab();
             break;
         default:
             break;
@@ -165,17 +175,22 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
     if (alt && !ctrl) {
         switch (key) {
         case Qt::Key_Left:
-            GoBack();
+            commands.GoBack();
             break;
         case Qt::Key_Right:
-            GoForward();
+            commands.GoForward();
             break;
         case Qt::Key_Home:
-            m_tabs->OpenInNewTab(m_stores.Config()->HomePage);
+            m_window.Tabs().OpenInNewTab(m_window.Config().HomePage);
             break;
         case Qt::Key_D:
-            m_frame->EditUrl->setFocus();
-            m_frame->EditUrl->selectAll();
+            m_window.Frame()->EditUrl->setFocus();
+            m_window.Frame()->EditUrl->selectAll();
+            break;
+        case Qt::Key_T:
+            // Once this key has been delivered: the translator is modal.
+            if (auto* tools = m_window.findChild<TMainTools*>(QString(), Qt::FindDirectChildrenOnly))
+                QMetaObject::invokeMethod(tools, &TMainTools::SpeedButtonTranslateClick, Qt::QueuedConnection);
             break;
         default:
             break;
@@ -183,7 +198,7 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
         return false;
     }
     if (mods == Qt::NoModifier && key == Qt::Key_F5) {
-        Refresh();
+        commands.Refresh();
     } else if (mods == Qt::NoModifier && (key == Qt::Key_Up || key == Qt::Key_Down) && tab && tab->View()
                && !qobject_cast<QLineEdit*>(watched)) {
         // The arrows of a text box are its own (the suggestion list above all).
@@ -196,20 +211,21 @@ bool TFormMain::HandleShortcutKey(QObject* watched, QKeyEvent* event)
     return false;
 }
 
-bool TFormMain::HandleShortcutMouse(QObject* watched, QEvent* event)
+bool TShortcutHook::HandleMouse(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel) {
         auto* wheel = static_cast<QWheelEvent*>(event);
+        TNavigationCommands& commands = *m_window.Commands();
         const int delta = wheel->angleDelta().y();
         if (wheel->modifiers() & Qt::ControlModifier) {
             if (delta < 0)
-                ZoomOut();
+                commands.ZoomOut();
             else if (delta > 0)
-                ZoomIn();
+                commands.ZoomIn();
             // The Chromium view would zoom once more on its own.
             return true;
         }
-        TBrowserTab* tab = m_tabs->CurrentTab();
+        TBrowserTab* tab = m_window.Tabs().CurrentTab();
         if (tab && tab->Engine() == EngineKind::Ie && tab->View())
             tab->View()->Widget()->setFocus();
         return false;
@@ -217,34 +233,34 @@ bool TFormMain::HandleShortcutMouse(QObject* watched, QEvent* event)
 
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseMove) {
-        if (!m_frame->ShowsMaximised())
+        if (!m_window.Frame()->ShowsMaximised())
             UpdateBorderCursor(mouse->globalPos());
         return false;
     }
     if (mouse->button() != Qt::LeftButton)
         return false;
-    if (!IsInside(watched, m_overlays->bsSkinPanelChangeSkin))
-        m_overlays->bsSkinPanelChangeSkin->hide();
-    if (!IsInside(watched, m_overlays->bsSkinListBoxHistory))
-        m_overlays->bsSkinListBoxHistory->hide();
-    if (m_frame->ShowsMaximised() || !windowHandle())
+    if (!IsInside(watched, m_window.Overlays()->bsSkinPanelChangeSkin))
+        m_window.Overlays()->bsSkinPanelChangeSkin->hide();
+    if (!IsInside(watched, m_window.Overlays()->bsSkinListBoxHistory))
+        m_window.Overlays()->bsSkinListBoxHistory->hide();
+    if (m_window.Frame()->ShowsMaximised() || !m_window.windowHandle())
         return false;
-    const Qt::Edges edges = BorderEdges(mapFromGlobal(mouse->globalPos()), size());
+    const Qt::Edges edges = BorderEdges(m_window.mapFromGlobal(mouse->globalPos()), m_window.size());
     if (edges) {
-        windowHandle()->startSystemResize(edges);
+        m_window.windowHandle()->startSystemResize(edges);
         return false;
     }
-    TTabStrip* strip = m_frame->PageControl1->Strip();
+    TTabStrip* strip = m_window.Frame()->PageControl1->Strip();
     const QPoint pos = strip->mapFromGlobal(mouse->globalPos());
     const int left = strip->PanelAdd()->x() + 24;
-    if (pos.y() >= 0 && pos.y() < 30 && pos.x() > left && pos.x() < width() - 120)
-        windowHandle()->startSystemMove();
+    if (pos.y() >= 0 && pos.y() < 30 && pos.x() > left && pos.x() < m_window.width() - 120)
+        m_window.windowHandle()->startSystemMove();
     return false;
 }
 
-void TFormMain::UpdateBorderCursor(const QPoint& globalPos)
+void TShortcutHook::UpdateBorderCursor(const QPoint& globalPos)
 {
-    const Qt::Edges edges = BorderEdges(mapFromGlobal(globalPos), size());
+    const Qt::Edges edges = BorderEdges(m_window.mapFromGlobal(globalPos), m_window.size());
     if (edges) {
         const Qt::CursorShape shape = BorderCursor(edges);
         if (m_borderCursor)

@@ -1,6 +1,5 @@
-#include "app/ui/FormMain.h"
-
 #include "app/ui/PageCommands.h"
+
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/TabManager.h"
 #include "common/ui/MessageBox.h"
@@ -11,9 +10,10 @@
 #include <QFileInfo>
 #include <QMenu>
 
-QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& data)
+// The engine's own entries first, then the program's.
+QMenu* TPageCommands::BuildContextMenu(TabView* view, const ContextMenuData& data)
 {
-    QMenu* menu = view->CreateStandardContextMenu(this, data);
+    QMenu* menu = view->CreateStandardContextMenu(m_window, data);
     menu->setObjectName(QStringLiteral("PageContextMenu"));
     QPointer<TabView> target(view);
     const auto add = [menu](const QString& caption, int id, auto&& action) {
@@ -46,15 +46,15 @@ QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& dat
     menu->addSeparator();
     // Its dialog is not part of the program yet.
     add(QStringLiteral("添加到收藏夹"), 12, [] {})->setEnabled(false);
-    add(QStringLiteral("网页另存为"), 13, [this] { m_pageCommands->SavePage(); });
+    add(QStringLiteral("网页另存为"), 13, [this] { SavePage(); });
     if (data.isImage) {
         const QUrl image = data.imageUrl;
         menu->addSeparator();
-        add(QStringLiteral("图片另存为..."), 16, [this, image] { m_pageCommands->SaveImage(image); });
+        add(QStringLiteral("图片另存为..."), 16, [this, image] { SaveImage(image); });
         add(QStringLiteral("复制图片地址"), 17, [image] { QApplication::clipboard()->setText(image.toString()); });
         add(QStringLiteral("在新标签中打开图片"), 18, [this, image] {
-            if (!m_closing)
-                m_tabs->OpenInNewTab(image.toString());
+            if (!m_tabs.IsClosing())
+                m_tabs.OpenInNewTab(image.toString());
         });
     }
     if (data.isLink) {
@@ -63,6 +63,6 @@ QMenu* TFormMain::BuildPageContextMenu(TabView* view, const ContextMenuData& dat
         add(QStringLiteral("复制链接地址"), 21, [link] { QApplication::clipboard()->setText(link.toString()); });
     }
     menu->addSeparator();
-    add(QStringLiteral("审查元素"), 19, [this] { m_pageCommands->ToggleDevTools(); })->setEnabled(view->DevTools().Supported());
+    add(QStringLiteral("审查元素"), 19, [this] { ToggleDevTools(); })->setEnabled(view->DevTools().Supported());
     return menu;
 }
