@@ -251,21 +251,28 @@ TEST_F(MainToolsTest, TranslatorUsesTheInstalledKeyAndOpensOnce)
     EXPECT_NE(g_translateQuery.find("q=%E4%BD%A0%E5%A5%BD+world"), std::string::npos) << g_translateQuery;
 }
 
+// Alt+T belongs to the translator: the page never sees it, since a page hands the keys it
+// does not use back to the window, where the open translator would take it for its own
+// Alt+T button.
 TEST_F(MainToolsTest, AltTOpensTheTranslatorUnlessShortcutsAreOff)
 {
     ASSERT_TRUE(QFile::copy(QStringLiteral(QB_TEST_APP_DIR) + "dat/install.ini", ProgramDir() + "dat/install.ini"));
     Start();
+    TabView* page = Tabs().CurrentTab()->View();
+    QWidget* pageInput = page->Widget()->focusProxy() ? page->Widget()->focusProxy() : page->Widget();
+    Script(page, "window.keys = 0; addEventListener('keydown', function() { ++window.keys; }, true); 1");
     int opened = 0;
     ModalAnswerer<TFormTranslate> answerer([&](TFormTranslate* form) {
         ++opened;
         form->reject();
     });
-    Key(Qt::Key_T, Qt::AltModifier);
+    Key(Qt::Key_T, Qt::AltModifier, pageInput);
     ASSERT_TRUE(WaitFor([&] { return opened == 1 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(Script(page, "window.keys").toInt(), 0);
 
     m_form->Config().DisableHotKeys = true;
-    Key(Qt::Key_T, Qt::AltModifier);
-    EXPECT_EQ(m_form->findChild<TFormTranslate*>(), nullptr);
+    Key(Qt::Key_T, Qt::AltModifier, pageInput);
+    ASSERT_TRUE(WaitFor([&] { return Script(page, "window.keys").toInt() == 1; }));
     EXPECT_EQ(opened, 1);
 }
 

@@ -188,10 +188,11 @@ bool TShortcutHook::HandleKey(QObject* watched, QKeyEvent* event)
             m_window.Frame()->EditUrl->selectAll();
             break;
         case Qt::Key_T:
-            // Once this key has been delivered: the translator is modal.
+            // The key is the translator's: a page would hand it back once the translator is
+            // open, and it would press the translator's own Alt+T button.
             if (auto* tools = m_window.findChild<TMainTools*>(QString(), Qt::FindDirectChildrenOnly))
                 QMetaObject::invokeMethod(tools, &TMainTools::SpeedButtonTranslateClick, Qt::QueuedConnection);
-            break;
+            return true;
         default:
             break;
         }
