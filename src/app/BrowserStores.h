@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/DomainAuth.h"
+
 #include <QString>
 
 #include <memory>
@@ -45,6 +47,8 @@ public:
     THistoryRecorder* HistoryRecorder() const { return m_historyRecorder.get(); }
     TFavorites* Favorites() const { return m_favorites.get(); }
     TDownloadQueue* Downloads() const { return m_downloads.get(); }
+    // The certified-site lookup: kept in memory for the run, never in the file.
+    TDomainAuth& DomainAuth() { return m_domainAuth; }
 
     // Where the download queue posts its notices (common/Messages.h); null for none.
     void SetDownloadNoticeTarget(QObject* target);
@@ -62,4 +66,5 @@ private:
     std::unique_ptr<THistoryRecorder> m_historyRecorder;
     std::unique_ptr<TFavorites> m_favorites;
     std::unique_ptr<TDownloadQueue> m_downloads;
+    TDomainAuth m_domainAuth;
 };

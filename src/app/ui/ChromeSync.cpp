@@ -2,7 +2,6 @@
 
 #include "app/ui/AddressBox.h"
 #include "app/ui/ClickLabel.h"
-#include "app/ui/FormMain.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainStatusBar.h"
@@ -11,10 +10,16 @@
 #include "browser/ui/TabIcons.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
+#include "common/Product.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolButton>
+
+QString FormatWindowCaption(const QString& title)
+{
+    return QStringLiteral("%1 - %2 %3").arg(title, QString::fromUtf8(ProductDisplayName), QString::fromUtf8(ProductVersion));
+}
 
 TChromeSync::TChromeSync(QWidget& window, TFrameBrowser2& frame, TMainStatusBar& statusBar, TTabManager& tabs,
                          TAddressBox& addressBox)
@@ -28,7 +33,7 @@ TChromeSync::TChromeSync(QWidget& window, TFrameBrowser2& frame, TMainStatusBar&
     connect(&tabs, &TTabManager::CurrentTabChanged, this, &TChromeSync::OnCurrentTabChanged);
     connect(&tabs, &TTabManager::ActiveLoadingChanged, this, &TChromeSync::OnActiveLoadingChanged);
     connect(&tabs, &TTabManager::ActiveTitleChanged, this,
-            [this](const QString& title) { m_window.setWindowTitle(TFormMain::FormatWindowCaption(title)); });
+            [this](const QString& title) { m_window.setWindowTitle(FormatWindowCaption(title)); });
     connect(&tabs, &TTabManager::EngineSwitched, this, [this](TBrowserTab* tab) {
         if (m_tabs.IsClosing() || tab != m_tabs.CurrentTab())
             return;
@@ -50,12 +55,10 @@ void TChromeSync::OnCurrentTabChanged()
     TBrowserTab* tab = m_tabs.CurrentTab();
     if (!tab)
         return;
-    m_window.setWindowTitle(TFormMain::FormatWindowCaption(TTabStrip::ShownCaption(tab->Caption())));
+    m_window.setWindowTitle(FormatWindowCaption(TTabStrip::ShownCaption(tab->Caption())));
     OnActiveLoadingChanged(tab->loaded);
     if (tab->IsOptions()) {
         m_addressBox.Show(QStringLiteral("about:config"));
-        m_frame.bsSkinPanelSafe->hide();
-        m_frame.bsSkinPanelDangerWebsite->hide();
     } else {
         UpdateIeOnlyCaptions(tab->Engine() == EngineKind::Ie);
         if (TabView* view = tab->View())

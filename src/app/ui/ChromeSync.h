@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 class QWidget;
 class TAddressBox;
 class TFrameBrowser2;
 class TMainStatusBar;
 class TTabManager;
+
+// "%s - %s %s" with the title, the product name and its version.
+QString FormatWindowCaption(const QString& title);
 
 // Keeps the window's chrome in step with the current tab: the caption, the address, the
 // refresh and stop buttons, the zoom labels, the engine button and the entries that only

@@ -59,7 +59,9 @@ void TDownloadRequests::ShowManager()
 {
     if (m_closing || !m_stores.Downloads())
         return;
-    ShowDownloadManager(m_downloadManager, *m_stores.Downloads(), *m_stores.Config(), CertificationLookup(), m_window);
+    ShowDownloadManager(m_downloadManager, *m_stores.Downloads(), *m_stores.Config(),
+                        [&auth = m_stores.DomainAuth()](const QString& url) { return static_cast<int>(auth.Lookup(url)); },
+                        m_window);
 }
 
 void TDownloadRequests::Offered(const QString& address, const QString& suggestedName, qint64 totalBytes,

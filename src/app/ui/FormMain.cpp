@@ -22,7 +22,6 @@
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
-#include "common/Product.h"
 #include "history/HistoryRecorder.h"
 #include "storage/Config.h"
 
@@ -71,11 +70,6 @@ bool TFormMain::IsFullScreen() const
 TConfig& TFormMain::Config() const
 {
     return *m_stores.Config();
-}
-
-QString TFormMain::FormatWindowCaption(const QString& title)
-{
-    return QStringLiteral("%1 - %2 %3").arg(title, QString::fromUtf8(ProductDisplayName), QString::fromUtf8(ProductVersion));
 }
 
 void TFormMain::ConnectFrame()

@@ -37,9 +37,6 @@ public:
                        QWidget* parent = nullptr);
     ~TFormMain() override;
 
-    // "%s - %s %s" with the title, the product name and its version.
-    static QString FormatWindowCaption(const QString& title);
-
     TBrowserStores& Stores() const { return m_stores; }
     TConfig& Config() const;
     TTabManager& Tabs() const { return *m_tabs; }

@@ -1,29 +1,20 @@
 #include "app/ui/FormMain.h"
 
-#include "app/ui/AddressBox.h"
 #include "app/BrowserStores.h"
-#include "app/ui/ClickLabel.h"
 #include "app/ui/FrameBrowser2.h"
-#include "app/ui/MainMenu.h"
 #include "app/ui/MainOverlays.h"
-#include "app/ui/MainStatusBar.h"
 #include "app/ui/Skins.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
-#include "browser/ui/TabIcons.h"
 #include "browser/ui/TabManager.h"
 #include "browser/ui/TabStrip.h"
-#include "browser/Zoom.h"
+#include "service/ui/PanelUpdate.h"
 #include "storage/Config.h"
 
-#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMimeData>
-#include <QToolButton>
 
 void TFormMain::ApplySkin(int index, bool store)
 {
@@ -53,7 +44,8 @@ void TFormMain::resizeEvent(QResizeEvent* event)
     m_tabs->LayoutTab(m_tabs->CurrentTab());
     m_overlays->bsSkinPanelFullScreen->setGeometry(rect());
     m_overlays->PanelConfirm->move((width() - m_overlays->PanelConfirm->width()) / 2, m_overlays->PanelConfirm->y());
-    m_overlays->PanelUpdate->move((width() - m_overlays->PanelUpdate->width()) / 2, m_overlays->PanelUpdate->y());
+    // The update bar starts at the left edge and is 1024 pixels wide where the window allows.
+    m_overlays->PanelUpdate->setGeometry(0, m_overlays->PanelUpdate->y(), qMin(1024, width()), m_overlays->PanelUpdate->height());
 }
 
 void TFormMain::changeEvent(QEvent* event)

@@ -12,6 +12,7 @@
 #include "app/ui/MainStatusBar.h"
 #include "app/ui/SearchBox.h"
 #include "app/ui/ShortcutHook.h"
+#include "app/ui/SiteServices.h"
 #include "browser/DomainKernel.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
@@ -24,6 +25,8 @@
 #include "common/ui/MessageBox.h"
 #include "history/HistoryRecorder.h"
 #include "history/PageLog.h"
+#include "service/ui/PanelUpdate.h"
+#include "service/ui/SiteBadge.h"
 #include "storage/Config.h"
 
 #include <QApplication>
@@ -54,8 +57,7 @@ void TFormMain::FormCreate()
 
     m_frame->bsSkinPanelManageSoftware->hide();
     m_frame->bsSkinSpeedButtonStop->hide();
-    m_frame->bsSkinPanelSafe->hide();
-    m_frame->bsSkinPanelDangerWebsite->hide();
+    m_frame->SiteBadge->HideBadges();
     m_skinIndex = 0;
     m_overlays->PanelConfirm->move(m_overlays->PanelConfirm->x(), 115);
     m_overlays->PanelUpdate->move(m_overlays->PanelUpdate->x(), 115);
@@ -79,6 +81,9 @@ void TFormMain::FormCreate()
     m_gamesAddress = GamesAddress();
     QCoreApplication::postEvent(this, new MessageEvent(WM_REFRESH_FAVORITES));
     QCoreApplication::postEvent(this, new PayloadEvent<QString>(WM_SERVICE_CONFIG, std::make_unique<QString>(BuiltInServiceConfig())));
+    // In the background: a slow or dead update server must not hold up the first page.
+    auto* services = new TSiteServices(*this, *m_tabs, m_stores.DomainAuth(), *m_frame->SiteBadge, *m_overlays->PanelUpdate);
+    services->StartUpdateCheck(UpdateRoot());
 
     setAcceptDrops(true);
     m_shortcuts = new TShortcutHook(*this);

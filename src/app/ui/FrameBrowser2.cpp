@@ -6,6 +6,7 @@
 #include "browser/ui/PageControl.h"
 #include "browser/ui/TabIcons.h"
 #include "favorites/ui/FavoritesBar.h"
+#include "service/ui/SiteBadge.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -137,25 +138,12 @@ QWidget* TFrameBrowser2::BuildToolbar()
     ImageKernel = Label(PanelUrl, "ImageKernel", QStringLiteral("ie内核"));
     ImageKernel->setPixmap(KernelIcon(0));
     ImageKernel->setCursor(Qt::PointingHandCursor);
-    bsSkinPanelSafe = new QWidget(PanelUrl);
-    bsSkinPanelSafe->setObjectName(QStringLiteral("bsSkinPanelSafe"));
-    QHBoxLayout* safe = Row(bsSkinPanelSafe, 0, 0, 2);
-    ImageSafe = Label(bsSkinPanelSafe, "ImageSafe");
-    LabelSafe = Label(bsSkinPanelSafe, "LabelSafe");
-    LabelSafeName = Label(bsSkinPanelSafe, "LabelSafeName");
-    safe->addWidget(ImageSafe);
-    safe->addWidget(LabelSafe);
-    safe->addWidget(LabelSafeName);
-    bsSkinPanelSafe->hide();
-    bsSkinPanelDangerWebsite = new QWidget(PanelUrl);
-    bsSkinPanelDangerWebsite->setObjectName(QStringLiteral("bsSkinPanelDangerWebsite"));
-    bsSkinPanelDangerWebsite->hide();
+    SiteBadge = new TSiteBadge(PanelUrl);
     ImageFavAdd = Label(PanelUrl, "ImageFavAdd", QStringLiteral("添加到收藏夹"));
     ImageFavAdd->setPixmap(ChromeIcon(QStringLiteral("star"), QColor(0xe0, 0xa0, 0x10)).pixmap(18, 18));
     url->addWidget(ImageUrl);
     url->addWidget(EditUrl, 1);
-    url->addWidget(bsSkinPanelSafe);
-    url->addWidget(bsSkinPanelDangerWebsite);
+    url->addWidget(SiteBadge);
     url->addWidget(ImageKernel);
     url->addWidget(ImageFavAdd);
     row->addWidget(PanelUrl, 1);

@@ -6,6 +6,7 @@ class QLineEdit;
 class QMenuBar;
 class QToolButton;
 class TClickLabel;
+class TSiteBadge;
 class TFavoritesBar;
 class TMainMenu;
 class TPageControl;
@@ -45,12 +46,9 @@ public:
     TClickLabel* ImageUrl;
     QLineEdit* EditUrl;
     TClickLabel* ImageKernel;
-    TClickLabel* ImageSafe;
     TClickLabel* ImageFavAdd;
-    QWidget* bsSkinPanelSafe;
-    TClickLabel* LabelSafe;
-    TClickLabel* LabelSafeName;
-    QWidget* bsSkinPanelDangerWebsite;
+    // The certification badges: ImageSafe, bsSkinPanelSafe, bsSkinPanelDangerWebsite.
+    TSiteBadge* SiteBadge;
     QToolButton* bsSkinSpeedButtonOpenUrl;
 
     // Search.

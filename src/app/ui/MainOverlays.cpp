@@ -2,6 +2,7 @@
 
 #include "app/ui/ClickLabel.h"
 #include "app/ui/Skins.h"
+#include "service/ui/PanelUpdate.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,8 +47,7 @@ void TMainOverlays::BuildPrompts(QWidget* window)
 {
     PanelConfirm = Prompt(window, "PanelConfirm", QStringLiteral("是否恢复上次访问记录？"), &bsSkinButtonYes, "bsSkinButtonYes",
                           &bsSkinButtonNo, "bsSkinButtonNo");
-    PanelUpdate = Prompt(window, "PanelUpdate", QStringLiteral("发现新版本，确定要更新吗？"), &bsSkinButtonUpdateYes,
-                         "bsSkinButtonUpdateYes", &bsSkinButtonUpdateNo, "bsSkinButtonUpdateNo");
+    PanelUpdate = new TPanelUpdate(window);
     connect(bsSkinButtonYes, &QPushButton::clicked, this, [this] {
         // Hidden first: the restore lets pending input through, and a second click must
         // not restore the pages again.
@@ -55,7 +55,6 @@ void TMainOverlays::BuildPrompts(QWidget* window)
         Q_EMIT RestoreRequested();
     });
     connect(bsSkinButtonNo, &QPushButton::clicked, PanelConfirm, &QWidget::hide);
-    connect(bsSkinButtonUpdateNo, &QPushButton::clicked, PanelUpdate, &QWidget::hide);
 
     bsSkinListBoxHistory = new QListWidget(window);
     bsSkinListBoxHistory->setObjectName(QStringLiteral("bsSkinListBoxHistory"));

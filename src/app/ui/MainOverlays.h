@@ -6,6 +6,7 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 class QWidget;
+class TPanelUpdate;
 
 // The panels that float over the main window: the restore and update questions, the address
 // box's suggestion list, the skin chooser and the full-screen panel. The window places and
@@ -18,9 +19,7 @@ public:
     QWidget* PanelConfirm = nullptr;
     QPushButton* bsSkinButtonYes = nullptr;
     QPushButton* bsSkinButtonNo = nullptr;
-    QWidget* PanelUpdate = nullptr;
-    QPushButton* bsSkinButtonUpdateYes = nullptr;
-    QPushButton* bsSkinButtonUpdateNo = nullptr;
+    TPanelUpdate* PanelUpdate = nullptr;
     QListWidget* bsSkinListBoxHistory = nullptr;
     QWidget* bsSkinPanelChangeSkin = nullptr;
     QToolButton* bsSkinSpeedButtonSkinClose = nullptr;

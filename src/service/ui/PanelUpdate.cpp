@@ -11,7 +11,7 @@ TPanelUpdate::TPanelUpdate(QWidget* parent)
 {
     setObjectName(QStringLiteral("PanelUpdate"));
     setAccessibleName(QString::fromUtf8(kDefaultUpdateMessage));
-    setFixedSize(1024, 41);
+    resize(1024, 41);
     setAutoFillBackground(true);
     QPalette colours = palette();
     colours.setColor(QPalette::Window, QColor(253, 233, 217));
@@ -22,21 +22,29 @@ TPanelUpdate::TPanelUpdate(QWidget* parent)
     LabelUpdate->setObjectName(QStringLiteral("LabelUpdate"));
     // The message comes from the update server.
     LabelUpdate->setTextFormat(Qt::PlainText);
-    LabelUpdate->setGeometry(12, 0, 880, 41);
     LabelUpdate->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
 
     bsSkinButtonUpdateYes = new QPushButton(QStringLiteral("是"), this);
     bsSkinButtonUpdateYes->setObjectName(QStringLiteral("bsSkinButtonUpdateYes"));
     bsSkinButtonUpdateYes->setAccessibleName(QStringLiteral("是"));
-    bsSkinButtonUpdateYes->setGeometry(902, 8, 54, 25);
     bsSkinButtonUpdateNo = new QPushButton(QStringLiteral("否"), this);
     bsSkinButtonUpdateNo->setObjectName(QStringLiteral("bsSkinButtonUpdateNo"));
     bsSkinButtonUpdateNo->setAccessibleName(QStringLiteral("否"));
-    bsSkinButtonUpdateNo->setGeometry(962, 8, 54, 25);
     connect(bsSkinButtonUpdateYes, &QPushButton::clicked, this, &TPanelUpdate::bsSkinButtonUpdateYesClick);
     connect(bsSkinButtonUpdateNo, &QPushButton::clicked, this, &TPanelUpdate::bsSkinButtonUpdateNoClick);
 
     hide();
+}
+
+void TPanelUpdate::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // The answers stay at the right end when a narrow window gives the bar less than its
+    // 1024 pixels.
+    const int w = width();
+    LabelUpdate->setGeometry(12, 0, qMax(0, w - 144), height());
+    bsSkinButtonUpdateYes->setGeometry(w - 122, 8, 54, 25);
+    bsSkinButtonUpdateNo->setGeometry(w - 62, 8, 54, 25);
 }
 
 void TPanelUpdate::StartCheck(const QString& updateRoot, const QString& exeName)

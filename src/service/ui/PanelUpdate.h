@@ -35,6 +35,9 @@ Q_SIGNALS:
     // The check has ended, with or without an offer.
     void CheckFinished();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void bsSkinButtonUpdateYesClick();
     void bsSkinButtonUpdateNoClick();
