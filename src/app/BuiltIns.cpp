@@ -20,7 +20,8 @@ QString Compact(const QJsonDocument& document)
 
 QString GamesAddress()
 {
-    return QStringLiteral("http://www.4399.com/");
+    // The games page of the hao123 portal.
+    return QStringLiteral("http://www.hao123.com/game");
 }
 
 QString BuiltInServiceConfig()

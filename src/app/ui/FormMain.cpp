@@ -12,6 +12,7 @@
 #include "app/ui/MainMenu.h"
 #include "app/ui/MainOverlays.h"
 #include "app/ui/MainStatusBar.h"
+#include "app/ui/MainTools.h"
 #include "app/ui/NavigationCommands.h"
 #include "app/ui/PageCommands.h"
 #include "app/ui/PopupMenuBrowser.h"
@@ -94,8 +95,6 @@ void TFormMain::ConnectFrame()
     connect(menu->NChangeSkin, &QAction::triggered, this, toggleSkins);
     connect(f->bsSkinSpeedButtonChangeSkin, &QToolButton::clicked, this, toggleSkins);
     connect(menu->NOption, &QAction::triggered, this, [this] { m_tabs->OpenOptionsPage(); });
-    connect(menu->NOfficialWebsite, &QAction::triggered, this, [this] { m_tabs->OpenInNewTab(m_homeAddress); });
-    connect(menu->NTieba, &QAction::triggered, this, [this] { m_tabs->OpenInNewTab(m_tiebaAddress); });
 
     connect(f->bsSkinSpeedButtonMin, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(f->bsSkinSpeedButtonMax, &QToolButton::clicked, this, [this] {
@@ -125,10 +124,7 @@ void TFormMain::ConnectFrame()
         if (!m_closing)
             m_tabs->OpenInNewTab(address);
     });
-    // Their windows are not part of the program yet.
-    for (QToolButton* button : { f->SpeedButtonNetBank, f->SpeedButtonWrite, f->SpeedButtonCalc,
-                                 f->SpeedButtonTranslate, f->SpeedButtonScreenshot, f->SpeedButtonCourier })
-        button->setEnabled(false);
+    new TMainTools(*this, m_stores);
 
     TTabStrip* strip = f->PageControl1->Strip();
     connect(strip, &TTabStrip::NewTabClicked, commands, &TNavigationCommands::NewTab);

@@ -8,6 +8,7 @@
 #include "app/ui/FullScreen.h"
 #include "app/ui/HistoryWindows.h"
 #include "app/ui/MainOverlays.h"
+#include "app/ui/MainTools.h"
 #include "app/ui/PageCommands.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/PageControl.h"
@@ -202,6 +203,12 @@ bool TShortcutHook::HandleKey(QObject* watched, QKeyEvent* event)
             m_window.Frame()->EditUrl->setFocus();
             m_window.Frame()->EditUrl->selectAll();
             break;
+        case Qt::Key_T:
+            // The key is the translator's: a page would hand it back once the translator is
+            // open, and it would press the translator's own Alt+T button.
+            if (auto* tools = m_window.findChild<TMainTools*>(QString(), Qt::FindDirectChildrenOnly))
+                QMetaObject::invokeMethod(tools, &TMainTools::SpeedButtonTranslateClick, Qt::QueuedConnection);
+            return true;
         default:
             break;
         }

@@ -25,20 +25,20 @@ bool ChromiumPage::acceptNavigationRequest(const QUrl& url, NavigationType type,
     return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 
-void ChromiumPage::javaScriptAlert(const QUrl&, const QString& msg)
+void ChromiumPage::javaScriptAlert(const QUrl& securityOrigin, const QString& msg)
 {
-    m_owner->ShowScriptDialog(ScriptDialogKind::Alert, msg);
+    m_owner->ShowScriptDialog(ScriptDialogKind::Alert, msg, securityOrigin);
 }
 
-bool ChromiumPage::javaScriptConfirm(const QUrl&, const QString& msg)
+bool ChromiumPage::javaScriptConfirm(const QUrl& securityOrigin, const QString& msg)
 {
-    return m_owner->ShowScriptDialog(ScriptDialogKind::Confirm, msg);
+    return m_owner->ShowScriptDialog(ScriptDialogKind::Confirm, msg, securityOrigin);
 }
 
-bool ChromiumPage::javaScriptPrompt(const QUrl&, const QString& msg, const QString&, QString* result)
+bool ChromiumPage::javaScriptPrompt(const QUrl& securityOrigin, const QString& msg, const QString&, QString* result)
 {
     // No input is asked: the prompt is shown like an alert and answered with empty text.
-    m_owner->ShowScriptDialog(ScriptDialogKind::Prompt, msg);
+    m_owner->ShowScriptDialog(ScriptDialogKind::Prompt, msg, securityOrigin);
     if (result)
         result->clear();
     return true;

@@ -46,7 +46,10 @@ public:
     // Hooks of the page.
     QWebEnginePage* CreatePopupPage();
     void OnMainFrameNavigation() { ClearHoveredLink(); }
-    bool ShowScriptDialog(ScriptDialogKind kind, const QString& message) { return RequestScriptDialog(kind, message); }
+    bool ShowScriptDialog(ScriptDialogKind kind, const QString& message, const QUrl& origin)
+    {
+        return RequestScriptDialog(kind, message, origin);
+    }
 
 protected:
     QAction* EngineAction(EngineCommand command) override;

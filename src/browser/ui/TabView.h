@@ -189,6 +189,9 @@ public:
     void SetPopupHandler(PopupHandler handler) { m_popupHandler = std::move(handler); }
     // Alert, confirm and prompt; the handler returns whether the user accepted.
     void SetScriptDialogHandler(ScriptDialogHandler handler) { m_scriptDialogHandler = std::move(handler); }
+    // While the handler runs: the origin of the frame that raised the dialog (a frame of
+    // another site inside the page has its own); empty when the engine does not tell.
+    QUrl ScriptDialogOrigin() const { return m_scriptDialogOrigin; }
 
 Q_SIGNALS:
     void UrlChanged(const QString& address);
@@ -255,8 +258,9 @@ protected:
     // A browser identifier unique among the views of both engines in this process.
     static int NextBrowserId();
     TabView* RequestPopup(const PopupRequest& request) { return m_popupHandler ? m_popupHandler(request) : nullptr; }
-    bool RequestScriptDialog(ScriptDialogKind kind, const QString& message)
+    bool RequestScriptDialog(ScriptDialogKind kind, const QString& message, const QUrl& origin = QUrl())
     {
+        m_scriptDialogOrigin = origin;
         return m_scriptDialogHandler ? m_scriptDialogHandler(kind, message) : kind != ScriptDialogKind::Confirm;
     }
 
@@ -273,6 +277,7 @@ private:
     quint64 m_pressSerial = 0;
     PopupHandler m_popupHandler;
     ScriptDialogHandler m_scriptDialogHandler;
+    QUrl m_scriptDialogOrigin;
     QAction* m_printAction = nullptr;
     QAction* m_viewSourceAction = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -69,8 +70,10 @@ void TFormScreenCapture::Run(QWidget* parent)
         ShowMessageBox(QString::fromUtf8(kWaylandMessage), MB_ICONINFORMATION, parent);
         return;
     }
-    TFormScreenCapture form(parent);
-    form.exec();
+    // The parent may take the tool along while it is open.
+    QPointer<TFormScreenCapture> form = new TFormScreenCapture(parent);
+    form->exec();
+    delete form.data();
 }
 
 void TFormScreenCapture::Init(const QImage& screen, const QRect& geometry)

@@ -24,9 +24,10 @@ std::unique_ptr<TabView> CreateServiceView(QWidget* parent, std::function<void(c
     TabView* raw = view.get();
     QPointer<QWidget> owner(parent);
     raw->SetScriptDialogHandler([raw, owner, onBridge](ScriptDialogKind kind, const QString& message) {
-        // The view reports the dialog without its frame, so the page's own address stands
-        // for the origin.
-        const QString address = onBridge ? BridgeAddress(QUrl(raw->Url()), message) : QString();
+        // The frame that raised it decides, not the page around it; only when the engine
+        // does not say does the page's own address stand for it.
+        const QUrl origin = raw->ScriptDialogOrigin().isEmpty() ? QUrl(raw->Url()) : raw->ScriptDialogOrigin();
+        const QString address = onBridge ? BridgeAddress(origin, message) : QString();
         if (!address.isEmpty()) {
             // Closing the window from inside the engine's dialog call would pull the view
             // away under it: act once the call has returned.

@@ -71,6 +71,19 @@ protected:
         other.Routes().Get("/page", [page](const httplib::Request&, httplib::Response& response) {
             response.set_content(page("other"), "text/html");
         });
+        // Each site's "/framed" holds the other site's "/raises" in a frame, which raises a
+        // bridge message as it loads.
+        for (TestServer* site : { &service, &other }) {
+            TestServer* outer = site == &service ? &other : &service;
+            site->Routes().Get("/framed", [outer](const httplib::Request&, httplib::Response& response) {
+                response.set_content("<html><head><title>framed</title></head><body><iframe src=\""
+                                         + outer->Url("/raises").toStdString() + "\"></iframe></body></html>",
+                                     "text/html");
+            });
+            site->Routes().Get("/raises", [](const httplib::Request&, httplib::Response& response) {
+                response.set_content("<script>alert('VESTRA:http://example.test/from-frame')</script>", "text/html");
+            });
+        }
         service.Start();
         other.Start();
         root = std::make_unique<ScopedEnv>("QUORVANE_SERVICE_ROOT", service.Root().toUtf8() + "/");
@@ -196,6 +209,33 @@ TEST_F(ServicePagesTest, EveryControlOfTheToolWindowsIsNamedAndReachable)
                 unfocusable << control;
         }
         EXPECT_EQ(unfocusable.join('\n').toStdString(), "") << w.first;
+    }
+}
+
+// The frame that raises the message decides, whatever page holds it.
+TEST_F(ServicePagesTest, OnlyFramesOfTheServiceSiteUseTheBridge)
+{
+    const struct {
+        TestServer* page;
+        bool bridged;
+    } cases[] = { { &service, false }, { &other, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bridged);
+        TFormCourier form;
+        form.show();
+        QStringList opened;
+        QObject::connect(&form, &TFormCourier::OpenInNewTab, [&](const QString& a, int) { opened << a; });
+        DialogCatcher catcher;
+        form.View(0)->Navigation().Load(c.page->Url("/framed"));
+        ASSERT_TRUE(WaitFor([&] { return !opened.isEmpty() || !catcher.texts.isEmpty(); }));
+        if (c.bridged) {
+            EXPECT_EQ(opened, QStringList { "http://example.test/from-frame" });
+            EXPECT_EQ(form.result(), QDialog::Accepted);
+        } else {
+            EXPECT_EQ(catcher.texts, QStringList { "VESTRA:http://example.test/from-frame" });
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_TRUE(form.isVisible());
+        }
     }
 }
 
