@@ -1,6 +1,7 @@
 #include "app/ui/FormMain.h"
 
 #include "app/BrowserStores.h"
+#include "app/BuiltIns.h"
 #include "app/ui/AddressBox.h"
 #include "app/ui/BossKey.h"
 #include "app/ui/ChromeIcons.h"
@@ -119,7 +120,7 @@ void TFormMain::ConnectFrame()
     };
     connect(f->bsSkinSpeedButtonOpenUrl, &QToolButton::clicked, this, openTyped);
     connect(f->EditUrl, &QLineEdit::returnPressed, this, openTyped);
-    connect(f->SpeedButtonGame, &QToolButton::clicked, this, [this] { m_tabs->OpenInNewTab(m_gamesAddress); });
+    connect(f->SpeedButtonGame, &QToolButton::clicked, this, [this] { m_tabs->OpenInNewTab(GamesAddress()); });
     connect(m_statusBar, &TMainStatusBar::AdClicked, this, [this](const QString& address) {
         if (!m_closing)
             m_tabs->OpenInNewTab(address);

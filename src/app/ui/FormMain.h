@@ -94,8 +94,6 @@ private:
     bool m_firstLoadSeen = false;
     int m_skinIndex = 0;
     QString m_homeAddress;
-    QString m_gamesAddress;
-    QString m_tiebaAddress;
 
     TFrameBrowser2* m_frame = nullptr;
     TMainStatusBar* m_statusBar = nullptr;

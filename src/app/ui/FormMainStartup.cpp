@@ -85,8 +85,6 @@ void TFormMain::FormCreate()
     QCoreApplication::postEvent(this, new MessageEvent(WM_STARTUP_CONTINUE));
     QCoreApplication::sendPostedEvents(this, EventType(WM_STARTUP_CONTINUE));
     m_homeAddress = HomePageUrl();
-    m_tiebaAddress = TiebaUrl();
-    m_gamesAddress = GamesAddress();
     QCoreApplication::postEvent(this, new MessageEvent(WM_REFRESH_FAVORITES));
     QCoreApplication::postEvent(this, new PayloadEvent<QString>(WM_SERVICE_CONFIG, std::make_unique<QString>(BuiltInServiceConfig())));
     // In the background: a slow or dead update server must not hold up the first page.

@@ -60,15 +60,26 @@ public:
     explicit IeNetworkAccess(QObject* parent)
         : QNetworkAccessManager(parent)
     {
-        const QString folder = AppDir + "cache/webkit/";
-        MakePrivateFolder(AppDir + "cache");
+        UseProgramFolder(AppDir);
+        connect(this, &QNetworkAccessManager::authenticationRequired, this, &IeNetworkAccess::OnAuthentication);
+        connect(this, &QNetworkAccessManager::sslErrors, this, &IeNetworkAccess::OnCertificateErrors);
+    }
+
+    // The cache and the cookies live under the program folder. It is fixed for a run of the
+    // browser; a process that opens several program folders one after another (the tests)
+    // moves them along, instead of writing into a folder that may be gone.
+    void UseProgramFolder(const QString& appDir)
+    {
+        if (appDir == m_appDir)
+            return;
+        m_appDir = appDir;
+        const QString folder = appDir + "cache/webkit/";
+        MakePrivateFolder(appDir + "cache");
         MakePrivateFolder(folder);
         auto* cache = new QNetworkDiskCache(this);
         cache->setCacheDirectory(folder + "http");
-        setCache(cache);
+        setCache(cache); // frees the previous one
         setCookieJar(new PersistentCookieJar(folder + "cookies.txt", this));
-        connect(this, &QNetworkAccessManager::authenticationRequired, this, &IeNetworkAccess::OnAuthentication);
-        connect(this, &QNetworkAccessManager::sslErrors, this, &IeNetworkAccess::OnCertificateErrors);
     }
 
 protected:
@@ -80,6 +91,8 @@ protected:
     }
 
 private:
+    QString m_appDir;
+
     // The errors are not ignored, so the request fails; the page loses its secure badge.
     void OnCertificateErrors(QNetworkReply* reply, const QList<QSslError>&)
     {
@@ -102,8 +115,10 @@ private:
 
 QNetworkAccessManager* IeNetworkAccessManager()
 {
-    static QPointer<QNetworkAccessManager> manager;
+    static QPointer<IeNetworkAccess> manager;
     if (!manager)
         manager = new IeNetworkAccess(QCoreApplication::instance());
+    else
+        manager->UseProgramFolder(AppDir);
     return manager;
 }
