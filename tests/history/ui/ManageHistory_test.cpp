@@ -10,6 +10,7 @@
 #include "support/TestDb.h"
 #include "support/Wait.h"
 
+#include "support/ui/Accessibility.h"
 #include "support/ui/ModalAnswer.h"
 
 #include <QElapsedTimer>
@@ -161,6 +162,14 @@ TEST_F(ManageHistoryTest, OpensDeletesAndClears)
 }
 
 // Rows of one address share one icon; an address without an icon file shows the default one.
+TEST_F(ManageHistoryTest, EveryControlIsNamedAndReachable)
+{
+    AddRow("t", "http://x.test/", LocalTimeToUnix(LocalDays(QDateTime::currentDateTime())) - 60);
+    auto form = Open(QDateTime::currentDateTime());
+    EXPECT_EQ(UnnamedControls(form.get()).join('\n').toStdString(), "");
+    EXPECT_EQ(UnfocusableControls(form.get()).join('\n').toStdString(), "");
+}
+
 TEST_F(ManageHistoryTest, RowsOfOneAddressShareOneIcon)
 {
     QTemporaryDir icons;
