@@ -11,6 +11,7 @@
 #include "favorites/ui/FormNewFav.h"
 #include "storage/Db.h"
 #include "support/TestDb.h"
+#include "support/Wait.h"
 #include "support/ui/Accessibility.h"
 
 #include <QAction>
@@ -21,8 +22,6 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 #include <QWindow>
 
@@ -42,22 +41,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 namespace {
 
 const QStringList kBuiltInNames = { "网址导航", "一键装机", "U盘装系统", "系统下载", "杀毒软件" };
-
-void Wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool WaitUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < ms)
-        Wait(20);
-    return done();
-}
 
 using Calls = std::shared_ptr<QList<QVariantList>>;
 
@@ -102,7 +85,7 @@ protected:
         m_bar = std::make_unique<TFavoritesBar>(*m_store, ParseBuiltInFavorites(BuiltInFavoritesJson()), &m_menu);
         m_bar->resize(1400, 32);
         m_bar->show();
-        ASSERT_TRUE(WaitUntil([this] { return m_bar->windowHandle() && m_bar->windowHandle()->isExposed(); }, 5000));
+        ASSERT_TRUE(WaitFor([this] { return m_bar->windowHandle() && m_bar->windowHandle()->isExposed(); }, 5000));
     }
 
     static QString IconFile(const QString& address) { return UserDataDir + FaviconFileName(address); }
@@ -436,15 +419,17 @@ TEST_F(FavoritesBarTest, IconsComeFromTheFaviconFileOrTheDefaultsAndOnlyMissingF
 TEST_F(FavoritesBarTest, IconsArrivingCloseTogetherCauseOneRefreshAfterTheLast)
 {
     Calls refresh = Record(m_bar.get(), &TFavoritesBar::RefreshRequested);
+    auto* timer = m_bar->findChild<QTimer*>("TimerRefreshFav");
+    ASSERT_NE(timer, nullptr);
     m_bar->IconArrived();
-    Wait(500);
-    QElapsedTimer clock;
-    clock.start();
+    ASSERT_TRUE(timer->isActive());
+    // A second arrival while the first one waits starts the three seconds again.
+    ASSERT_TRUE(WaitFor([&] { return timer->remainingTime() < 2500; }, 5000));
     m_bar->IconArrived();
-    ASSERT_TRUE(WaitUntil([&refresh] { return !refresh->isEmpty(); }, 5000));
-    // Three seconds from the second arrival, not from the first (give or take a coarse timer).
-    EXPECT_GE(clock.elapsed(), 2800);
-    Wait(200);
+    EXPECT_GT(timer->remainingTime(), 2800);
+    EXPECT_TRUE(refresh->isEmpty());
+    ASSERT_TRUE(WaitFor([&refresh] { return !refresh->isEmpty(); }, 5000));
+    EXPECT_FALSE(timer->isActive()); // nothing more is pending
     EXPECT_EQ(refresh->size(), 1);
 }
 
