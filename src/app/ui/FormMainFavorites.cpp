@@ -5,6 +5,7 @@
 #include "app/ui/FavoriteWindows.h"
 #include "app/ui/FrameBrowser2.h"
 #include "app/ui/MainMenu.h"
+#include "app/ui/PageCommands.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/TabManager.h"
 #include "common/Messages.h"
@@ -36,7 +37,8 @@ void TFormMain::BuildFavoritesBar()
     connect(m_favoritesBar, &TFavoritesBar::RefreshRequested, this,
             [this] { QCoreApplication::postEvent(this, new MessageEvent(WM_REFRESH_FAVORITES)); });
 
-    new TFavoriteWindows(this, *m_stores.Favorites(), *m_tabs, *m_frame, *m_favoritesBar);
+    auto* favorites = new TFavoriteWindows(this, *m_stores.Favorites(), *m_tabs, *m_frame, *m_favoritesBar);
+    connect(m_pageCommands, &TPageCommands::AddToFavoritesRequested, favorites, &TFavoriteWindows::AddToFavorites);
 
     m_favoritesBar->RebuildStored();
 }

@@ -43,6 +43,10 @@ public:
     // The page menu for what was under the pointer; the caller shows and frees it.
     QMenu* BuildContextMenu(TabView* view, const ContextMenuData& data);
 
+Q_SIGNALS:
+    // The page menu's "添加到收藏夹": the window hands it to the favorite dialogs.
+    void AddToFavoritesRequested();
+
 private:
     QString AskSaveFileName(const QString& objectName, const QString& fileName, const QString& filter,
                             const QString& suffix);

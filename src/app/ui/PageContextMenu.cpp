@@ -1,6 +1,5 @@
 #include "app/ui/PageCommands.h"
 
-#include "app/ui/FavoriteWindows.h"
 #include "browser/ui/BrowserTab.h"
 #include "browser/ui/TabManager.h"
 #include "common/ui/MessageBox.h"
@@ -45,10 +44,7 @@ QMenu* TPageCommands::BuildContextMenu(TabView* view, const ContextMenuData& dat
                 target->Source().Copy();
         });
     menu->addSeparator();
-    add(QStringLiteral("添加到收藏夹"), 12, [this] {
-        if (auto* favorites = m_window->findChild<TFavoriteWindows*>())
-            favorites->AddToFavorites();
-    });
+    add(QStringLiteral("添加到收藏夹"), 12, [this] { Q_EMIT AddToFavoritesRequested(); });
     add(QStringLiteral("网页另存为"), 13, [this] { SavePage(); });
     if (data.isImage) {
         const QUrl image = data.imageUrl;
