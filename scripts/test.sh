@@ -15,7 +15,9 @@ chmod 700 "$XDG_RUNTIME_DIR"
 
 cmake -S . -B build "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_TESTS=ON >/dev/null
 cmake --build build -j"$jobs"
-(cd build && xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp" \
+# -noreset: Xvfb otherwise regenerates whenever its last client leaves, and a test that
+# connects in that instant fails with "could not connect to display".
+(cd build && xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp -noreset" \
   ctest --output-on-failure -j"$jobs" --timeout 600)
 
 cmake -S . -B build-asan "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug -DQB_CORE_ONLY=ON -DQB_SANITIZE=ON -DQB_TESTS=ON >/dev/null
