@@ -74,12 +74,12 @@ protected:
     }
 
     // The program in a process group of its own, so that its engine helpers go with it.
-    void Launch(const QString& readyFile, const QString& extraTabs)
+    void Launch(const QString& readyFile, const QString& extraTabs, bool captureErrors = false)
     {
         m_process = std::make_unique<QProcess>();
         m_process->setProcessEnvironment(Environment(readyFile, extraTabs));
         m_process->setWorkingDirectory(m_scratch.path() + "/app");
-        m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process->setProcessChannelMode(captureErrors ? QProcess::ForwardedOutputChannel : QProcess::ForwardedChannels);
         m_process->start("setsid", { m_program });
         ASSERT_TRUE(m_process->waitForStarted(10000));
     }
@@ -93,6 +93,16 @@ protected:
                 return file.open(QIODevice::ReadOnly) && file.readAll().trimmed().toInt() == tabs;
             },
             120000);
+    }
+
+    // Reads /proc while the program runs: whether any OpenGL driver is loaded.
+    bool OpenGlDriverLoaded() const
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(m_process->processId()));
+        if (!maps.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray text = maps.readAll();
+        return text.contains("libGLX_mesa") || text.contains("_dri.so") || text.contains("libEGL_mesa");
     }
 
     void Kill()
@@ -169,6 +179,19 @@ TEST_F(BrowserKilledTest, NothingStoredIsLostAndTheNextStartIsNormal)
     Launch(secondReady, QString());
     EXPECT_TRUE(WaitReady(secondReady, 1));
     EXPECT_EQ(m_process->state(), QProcess::Running);
+}
+
+// The tests run the engine with --disable-gpu: the pages are drawn on the CPU, so the
+// window loads no OpenGL driver and prints nothing about the missing one.
+TEST_F(BrowserKilledTest, WithoutTheGpuNoOpenGlIsSetUp)
+{
+    ASSERT_TRUE(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--disable-gpu"));
+    const QString ready = m_scratch.path() + "/ready";
+    Launch(ready, QString(), true);
+    ASSERT_TRUE(WaitReady(ready, 1));
+    EXPECT_FALSE(OpenGlDriverLoaded());
+    const QByteArray errors = m_process->readAllStandardError();
+    EXPECT_FALSE(errors.contains("OpenGL")) << errors.toStdString();
 }
 
 } // namespace

@@ -6,9 +6,11 @@
 #include <QByteArray>
 #include <QString>
 
-// Before QApplication exists: registers the "local" scheme, shares OpenGL contexts, adds
-// the engine's switches (locale, no sandbox as root) and opens the remote debugging port on
-// 127.0.0.1 only when the user started the browser with --remote-debugging-port=N.
+// Before QApplication exists: registers the "local" scheme, adds the engine's switches
+// (locale, no sandbox as root) and opens the remote debugging port on 127.0.0.1 only when
+// the user started the browser with --remote-debugging-port=N. With the GPU on, OpenGL
+// contexts are shared; with --disable-gpu (engine switches or command line) the window
+// renders in software and sets up no OpenGL at all.
 void InitEngineRuntime(int argc = 0, char** argv = nullptr);
 
 // The engine's remote debugging setting for this command line: "127.0.0.1:N" for an
