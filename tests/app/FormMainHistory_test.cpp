@@ -11,10 +11,46 @@
 
 #include <QPushButton>
 
+#include <atomic>
+#include <mutex>
+
 namespace {
+
+// Requests for /restore/NAME in the order they came; /restore/last is held while g_holdLast.
+std::mutex g_requestsMutex;
+QStringList g_requests;
+std::atomic<bool> g_holdLast { false };
+
+QStringList RestoreRequests()
+{
+    std::lock_guard<std::mutex> lock(g_requestsMutex);
+    return g_requests;
+}
 
 class FormMainHistoryTest : public MainWindowFixture {
 protected:
+    static void SetUpTestSuite()
+    {
+        StartSite([](httplib::Server& routes) {
+            routes.Get(R"(/restore/(\w+))", [](const httplib::Request& request, httplib::Response& response) {
+                const QString name = QString::fromStdString(request.matches[1]);
+                {
+                    std::lock_guard<std::mutex> lock(g_requestsMutex);
+                    g_requests << name;
+                }
+                while (name == "last" && g_holdLast.load() && Server().Pause(10)) {
+                }
+                response.set_content("<title>Restore " + name.toStdString() + "</title>", "text/html");
+            });
+        });
+    }
+
+    void TearDown() override
+    {
+        g_holdLast = false;
+        MainWindowFixture::TearDown();
+    }
+
     TPageList SavedPages()
     {
         TDb db;
@@ -76,6 +112,32 @@ TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIs
     }));
     EXPECT_EQ(Tabs().TabAt(1)->Engine(), EngineKind::Chromium);
     EXPECT_EQ(Tabs().TabAt(3)->Engine(), EngineKind::Chromium);
+}
+
+// The page that ends up in view loads first; the others wait for it, keep their addresses
+// for the next exit meanwhile, and then load in their order.
+TEST_F(FormMainHistoryTest, RestoredBackgroundPagesWaitForThePageInView)
+{
+    BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });
+    Setting(TConfig::KeyStartupMode, "0");
+    Start(std::nullopt, 1);
+    {
+        std::lock_guard<std::mutex> lock(g_requestsMutex);
+        g_requests.clear();
+    }
+    g_holdLast = true;
+    m_form->Overlays()->bsSkinButtonYes->click();
+    ASSERT_TRUE(WaitFor([&] { return !RestoreRequests().isEmpty(); }));
+    DeliverPending();
+    EXPECT_EQ(RestoreRequests(), QStringList { "last" });
+    EXPECT_EQ(Tabs().OpenAddresses(),
+              (QStringList { Server().Url("/restore/a"), Server().Url("/restore/b"), Server().Url("/restore/last") }));
+
+    g_holdLast = false;
+    ASSERT_TRUE(WaitFor([&] {
+        return Captions() == QStringList { "Restore a", "Restore b", "Restore last" } && AllLoaded();
+    }));
+    EXPECT_EQ(RestoreRequests(), (QStringList { "last", "a", "b" }));
 }
 
 TEST_F(FormMainHistoryTest, NoHidesTheOfferAndOpensNothing)

@@ -115,6 +115,9 @@ void InitEngineRuntime(int argc, char** argv)
     }
 
     AppendChromiumFlag("--lang=zh-CN");
+    // Tabs of one site share a renderer, as Chromium allows: ten tabs of a site cost one
+    // process instead of ten. Different sites still get processes of their own.
+    AppendChromiumFlag("--process-per-site");
     if (geteuid() == 0)
         AppendChromiumFlag("--no-sandbox");
 

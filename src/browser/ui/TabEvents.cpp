@@ -180,6 +180,8 @@ void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
     if (tab->visitPending && !address.isEmpty())
         RecordVisit(*tab, tab->pendingVisitTitle, address);
     tab->visitPending = false;
+    if (m_deferredWaitFor && tab->browserId == m_deferredWaitFor)
+        LoadDeferred();
     Q_EMIT PageLoadFinished(tab, ok);
 }
 
