@@ -3,6 +3,7 @@
 #
 #   bash bench/startup_bench.sh [build folder, default build] [--update]
 #   bash bench/startup_bench.sh [build folder] --peers HARNESS [-n RUNS]
+#   bash bench/startup_bench.sh [build folder] --restore HARNESS [-n RUNS]
 #
 # With --peers it measures side by side, in one run, with the shared start-up harness in the
 # folder HARNESS (browser-peers.sh, serve.sh and bare-viewer/): the bare engine viewer (our
@@ -10,6 +11,12 @@
 # the three in turn, one and ten tabs each. It prints the medians and the ratios ours ÷ floor
 # and ours ÷ Falkon: exec → onload of the page (all tabs), exec → window shown, and the PSS
 # of all their processes. The harness serves the page from its own nginx on 127.0.0.1.
+#
+# With --restore it compares ten tabs restored from the page log (the offer at start-up,
+# taken with a click on "是") with the same ten pages opened as tabs right after the start
+# (the way the benchmarks open tabs by hand), RUNS rounds taking the two in turn. Both are
+# timed from the browser's first request for one of the ten pages to the onload of the tab
+# in view (the tenth) and to the onload of all ten, from the harness's server log.
 #
 # With --update it instead starts the browser three times with one tab, each with another
 # update root (QUORVANE_UPDATE_ROOT): one that answers at once with the browser's own
@@ -36,6 +43,7 @@ while [ $# -gt 0 ]; do
   case "$1" in
     --update) mode="update" ;;
     --peers) mode="peers"; harness="${2:-}"; shift ;;
+    --restore) mode="restore"; harness="${2:-}"; shift ;;
     -n) runs="$2"; shift ;;
     *) build="$1" ;;
   esac
@@ -120,6 +128,91 @@ SH
           ratio(m["ours", 1], m["falkon", 1]), ratio(o["ours", 1], o["falkon", 1]),
           ratio(p["ours", 1], p["falkon", 1]), ratio(p["ours", 10], p["falkon", 10])
     }'
+  exit 0
+fi
+
+if [ "$mode" = "restore" ]; then
+  [ -f "$harness/serve.sh" ] || { echo "--restore needs the folder of the start-up harness (serve.sh)" >&2; exit 1; }
+  harness="$(cd "$harness" && pwd)"
+  command -v xdotool >/dev/null || { echo "--restore needs xdotool" >&2; exit 1; }
+  bash "$harness/serve.sh" start >/dev/null 2>&1
+  access="${QBB_DIR:-/tmp/qb-bench}/nginx/logs/access.log"
+  mkdir -p "$scratch/app" "$scratch/runtime"
+  chmod 700 "$scratch/runtime"
+  cp "$browser" "$scratch/app/"
+  cp -r "$build/bin/dat" "$build/bin/res" "$scratch/app/"
+  sqlite3 "$scratch/app/dat/data.dat" "UPDATE qb_config SET cfg_value = 'about:blank' WHERE cfg_key = 3;
+    UPDATE qb_config SET cfg_value = '0' WHERE cfg_key = 2; DELETE FROM qb_page_log;"
+  cp "$scratch/app/dat/data.dat" "$scratch/pristine.dat"
+  display=":$((90 + RANDOM % 50))"
+  Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  silent_pid=$!
+  export DISPLAY="$display" XDG_RUNTIME_DIR="$scratch/runtime"
+  export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox --disable-gpu"
+  for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  # first request, onload of the tenth tab, onload of the last tab (ms), from the server log
+  times_of() {
+    awk -v run="run=$1&" '
+      index($0, "/page.html?" run) && !first { first = $1 }
+      index($0, "/beacon?" run) { last = $1; if (index($0, "tab=10&") || $0 ~ /tab=10[ "]/) active = $1 }
+      END { if (first && active && last) printf "%d %d\n", (active - first) * 1000, (last - first) * 1000 }' "$access"
+  }
+  results="$scratch/restore.txt"
+  : > "$results"
+  echo "Ten tabs restored against ten tabs opened after the start: $runs rounds, $(nproc) cores"
+  for round in $(seq 1 "$runs"); do
+    for kind in restore hand; do
+      token="r$round$kind$$"
+      urls=()
+      for i in $(seq 1 10); do urls+=("http://127.0.0.1:18080/page.html?run=$token&tab=$i"); done
+      cp "$scratch/pristine.dat" "$scratch/app/dat/data.dat"
+      rm -rf "$scratch/home"
+      mkdir -p "$scratch/home"
+      if [ "$kind" = restore ]; then
+        for url in "${urls[@]}"; do sqlite3 "$scratch/app/dat/data.dat" "INSERT INTO qb_page_log (url) VALUES ('$url');"; done
+        HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data" \
+          QUORVANE_UPDATE_ROOT="http://127.0.0.1:18080/no-update/" "$scratch/app/QuorvaneBrowser" >/dev/null 2>&1 &
+        browser_pid=$!
+        # The offer "是否恢复上次访问记录？" sits 115 pixels below the window's top edge.
+        window=""
+        for _ in $(seq 1 200); do
+          window=$(xdotool search --onlyvisible --pid "$browser_pid" 2>/dev/null | head -1 || true)
+          [ -n "$window" ] && break
+          sleep 0.05
+        done
+        sleep 1
+        eval "$(xdotool getwindowgeometry --shell "$window")"
+        xdotool mousemove --sync $((X + ${QBB_YES_X:-205})) $((Y + ${QBB_YES_Y:-135})) click 1
+      else
+        HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data" \
+          QUORVANE_EXTRA_TABS="${urls[*]:1}" QUORVANE_UPDATE_ROOT="http://127.0.0.1:18080/no-update/" \
+          "$scratch/app/QuorvaneBrowser" "${urls[0]}" >/dev/null 2>&1 &
+        browser_pid=$!
+      fi
+      line=""
+      for _ in $(seq 1 600); do
+        [ "$(grep -c "/beacon?run=$token&" "$access" 2>/dev/null || true)" -ge 10 ] && { line=$(times_of "$token"); break; }
+        sleep 0.1
+      done
+      kill "$browser_pid" 2>/dev/null || true
+      wait "$browser_pid" 2>/dev/null || true
+      browser_pid=""
+      if [ -n "$line" ]; then echo "$kind $line" >> "$results"; else echo "round $round: $kind did not load all ten tabs" >&2; fi
+    done
+  done
+  bash "$harness/serve.sh" stop >/dev/null 2>&1 || true
+  awk '
+    { active[$1] = active[$1] " " $2; all[$1] = all[$1] " " $3 }
+    function med(s,   a, m, i, j, t) { m = split(s, a, " "); if (!m) return 0
+      for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+      return (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2 }
+    END {
+      printf "%-8s %18s %14s\n", "", "tab in view ms", "all ten ms"
+      printf "%-8s %18.0f %14.0f\n", "restore", med(active["restore"]), med(all["restore"])
+      printf "%-8s %18.0f %14.0f\n", "opened", med(active["hand"]), med(all["hand"])
+      if (med(all["hand"])) printf "\nrestore / opened: tab in view %.2f, all ten %.2f\n",
+        med(active["restore"]) / med(active["hand"]), med(all["restore"]) / med(all["hand"])
+    }' "$results"
   exit 0
 fi
 

@@ -180,8 +180,9 @@ TEST_F(UntrustedPagesTest, AnUntrustedCertificateShowsNoSecureBadge)
         SCOPED_TRACE(engine);
         Open(secure.Url("/"), engine);
         // Chromium shows its error page under the page's own "https" address.
-        if (engine == EngineKind::Chromium)
+        if (engine == EngineKind::Chromium) {
             EXPECT_TRUE(Frame()->EditUrl->text().startsWith("https://"));
+        }
         EXPECT_EQ(Frame()->ImageUrl->accessibleName(), QString::fromUtf8("网页地址"));
     }
 }

@@ -3,6 +3,7 @@
 #include "browser/chromium/ChromiumDownloads.h"
 #include "browser/chromium/ChromiumLanguageInterceptor.h"
 #include "common/Files.h"
+#include "common/ui/Rendering.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -10,13 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
-#include <QQuickWindow>
-#include <QSGRendererInterface>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
-#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -67,33 +65,6 @@ int RemoteDebuggingPort(int argc, char** argv)
     return 0;
 }
 
-// True when the engine was told to run without the GPU (--disable-gpu in the engine's
-// switches or on our command line).
-bool GpuDisabled(int argc, char** argv)
-{
-    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"))
-        return true;
-    for (int i = 1; i < argc && argv && !EndsSwitches(argv[i]); ++i) {
-        if (std::strcmp(argv[i], "--disable-gpu") == 0)
-            return true;
-    }
-    return false;
-}
-
-QtMessageHandler g_previousHandler = nullptr;
-
-// The engine sets up an OpenGL context of its own as the application is made, even with
-// the software scene graph; without a GL integration that only prints a notice.
-void DropMissingOpenGlNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
-{
-    if (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")))
-        return;
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-    else
-        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
 } // namespace
 
 void InitEngineRuntime(int argc, char** argv)
@@ -103,16 +74,7 @@ void InitEngineRuntime(int argc, char** argv)
     local.setFlags(QWebEngineUrlScheme::LocalScheme);
     QWebEngineUrlScheme::registerScheme(local);
 
-    if (GpuDisabled(argc, argv) && qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
-        // The engine draws its pages on the CPU then, so the window needs no OpenGL either:
-        // the scene graph renders in software and no OpenGL context (with the software
-        // rasteriser's libraries behind it) is set up in this process.
-        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
-        g_previousHandler = qInstallMessageHandler(DropMissingOpenGlNotice);
-    } else {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    }
+    ChooseRendering(argc, argv);
 
     AppendChromiumFlag("--lang=zh-CN");
     // Tabs of one site share a renderer, as Chromium allows: ten tabs of a site cost one

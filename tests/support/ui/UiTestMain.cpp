@@ -2,6 +2,7 @@
 // for the run, the program's questions answered by the test, and a failure on any unexpected
 // Qt warning.
 #include "common/ui/Questions.h"
+#include "common/ui/Rendering.h"
 #include "support/TestProcess.h"
 #include "support/ui/Answers.h"
 
@@ -44,7 +45,8 @@ int main(int argc, char** argv)
             return RUN_ALL_TESTS();
         }
     }
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // As the program chooses: the tests run the engine without the GPU.
+    ChooseRendering(argc, argv);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAnswers);

@@ -1,6 +1,7 @@
 #include "tools/ui/FormScreenCapture.h"
 
 #include "support/ScopedEnv.h"
+#include "support/Wait.h"
 #include "tools/ui/ScreenGrab.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -306,7 +308,12 @@ TEST(ScreenCaptureDrawing, OnlyTheChangedAreaIsRepaintedOn4K)
     TFormScreenCapture form(screen, QRect(0, 0, 3840, 2160));
     qint64 clock = 0;
     form.SetClock([&] { return clock += 1000; });
+    // The first whole-window paint comes when the display has exposed the window; it is
+    // waited for so that it does not land in the measured drags.
+    PaintWatcher watcher;
+    form.installEventFilter(&watcher);
     form.show();
+    ASSERT_TRUE(WaitFor([&] { return form.windowHandle() && form.windowHandle()->isExposed() && watcher.paints > 0; }));
     const auto mouse = [&](QEvent::Type type, const QPoint& p, Qt::MouseButtons buttons) {
         QMouseEvent event(type, p, p, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
         QApplication::sendEvent(&form, &event);
@@ -316,8 +323,6 @@ TEST(ScreenCaptureDrawing, OnlyTheChangedAreaIsRepaintedOn4K)
     mouse(QEvent::MouseButtonRelease, QPoint(3700, 2000), Qt::NoButton);
     QCoreApplication::processEvents();
 
-    PaintWatcher watcher;
-    form.installEventFilter(&watcher);
     for (const char* tool : { "ToolButton4", "ToolButton1", "ToolButton6" }) {
         form.findChild<QToolButton*>(tool)->click();
         QCoreApplication::processEvents();
