@@ -173,7 +173,8 @@ if [ "$mode" = "restore" ]; then
         HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data" \
           QUORVANE_UPDATE_ROOT="http://127.0.0.1:18080/no-update/" "$scratch/app/QuorvaneBrowser" >/dev/null 2>&1 &
         browser_pid=$!
-        # The offer "是否恢复上次访问记录？" sits 115 pixels below the window's top edge.
+        # The offer "是否恢复上次访问记录？" is centred 115 pixels below the window's top edge,
+        # with "是" just right of the middle.
         window=""
         for _ in $(seq 1 200); do
           window=$(xdotool search --onlyvisible --pid "$browser_pid" 2>/dev/null | head -1 || true)
@@ -182,7 +183,7 @@ if [ "$mode" = "restore" ]; then
         done
         sleep 1
         eval "$(xdotool getwindowgeometry --shell "$window")"
-        xdotool mousemove --sync $((X + ${QBB_YES_X:-205})) $((Y + ${QBB_YES_Y:-135})) click 1
+        xdotool mousemove --sync $((X + WIDTH / 2 + 33)) $((Y + 137)) click 1
       else
         HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data" \
           QUORVANE_EXTRA_TABS="${urls[*]:1}" QUORVANE_UPDATE_ROOT="http://127.0.0.1:18080/no-update/" \

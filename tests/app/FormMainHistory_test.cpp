@@ -114,8 +114,8 @@ TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIs
     EXPECT_EQ(Tabs().TabAt(3)->Engine(), EngineKind::Chromium);
 }
 
-// The page that ends up in view loads first; the others wait for it, keep their addresses
-// for the next exit meanwhile, and then load in their order.
+// The page that ends up in view loads first; the others wait until its answer arrives and
+// keep their addresses for the next exit meanwhile.
 TEST_F(FormMainHistoryTest, RestoredBackgroundPagesWaitForThePageInView)
 {
     BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });
@@ -137,7 +137,12 @@ TEST_F(FormMainHistoryTest, RestoredBackgroundPagesWaitForThePageInView)
     ASSERT_TRUE(WaitFor([&] {
         return Captions() == QStringList { "Restore a", "Restore b", "Restore last" } && AllLoaded();
     }));
-    EXPECT_EQ(RestoreRequests(), (QStringList { "last", "a", "b" }));
+    // The two wait no longer; the engine asks for them in whichever order it likes.
+    QStringList requests = RestoreRequests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_EQ(requests.takeFirst(), "last");
+    requests.sort();
+    EXPECT_EQ(requests, (QStringList { "a", "b" }));
 }
 
 TEST_F(FormMainHistoryTest, NoHidesTheOfferAndOpensNothing)

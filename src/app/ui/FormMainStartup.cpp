@@ -157,8 +157,8 @@ void TFormMain::ApplyServiceConfig(const QString& json)
 void TFormMain::RestoreLastPages()
 {
     const TPageList pages = m_stores.PageLog()->ListUrls();
-    // The last page ends up in view and loads first; the others wait for it, so that they
-    // do not slow it down, and load when it has (or when the user switches to them).
+    // The last page ends up in view and loads first; the others wait until its answer is
+    // arriving, so that they do not slow it down (or load when the user switches to them).
     const int last = pages.size() - 1;
     for (int i = 0; i < pages.size() && !m_closing; ++i) {
         TBrowserTab* tab = m_tabs->CurrentTab();

@@ -78,8 +78,9 @@ public:
                               bool deferLoad = false);
     // The tab keeps the address to load later (see OpenInNewTab's deferLoad).
     void DeferLoad(TBrowserTab* tab, const QString& address);
-    // The deferred tabs load, in page order, once the current tab has finished loading (or
-    // after ten seconds, should it never finish), so they do not slow the one in view.
+    // The deferred tabs load once the current tab's page has its own title or has finished
+    // loading (or after ten seconds, should neither come), so they do not slow the one in
+    // view.
     void LoadDeferredAfterCurrent();
     void NavigateCurrent(const QString& address);
     // Shows the tab's page in the other engine, keeping its place and address (target,
