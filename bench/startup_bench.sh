@@ -16,7 +16,8 @@
 # taken with a click on "是") with the same ten pages opened as tabs right after the start
 # (the way the benchmarks open tabs by hand), RUNS rounds taking the two in turn. Both are
 # timed from the browser's first request for one of the ten pages to the onload of the tab
-# in view (the tenth) and to the onload of all ten, from the harness's server log.
+# in view (the tenth) and to the onload of all ten, from the harness's server log. A third
+# start restores the tenth page alone: how long the tab in view takes without the others.
 #
 # With --update it instead starts the browser three times with one tab, each with another
 # update root (QUORVANE_UPDATE_ROOT): one that answers at once with the browser's own
@@ -161,14 +162,16 @@ if [ "$mode" = "restore" ]; then
   : > "$results"
   echo "Ten tabs restored against ten tabs opened after the start: $runs rounds, $(nproc) cores"
   for round in $(seq 1 "$runs"); do
-    for kind in restore hand; do
+    for kind in restore alone hand; do
       token="r$round$kind$$"
       urls=()
       for i in $(seq 1 10); do urls+=("http://127.0.0.1:18080/page.html?run=$token&tab=$i"); done
       cp "$scratch/pristine.dat" "$scratch/app/dat/data.dat"
       rm -rf "$scratch/home"
       mkdir -p "$scratch/home"
-      if [ "$kind" = restore ]; then
+      wanted=10
+      [ "$kind" = alone ] && { urls=("${urls[9]}"); wanted=1; }
+      if [ "$kind" != hand ]; then
         for url in "${urls[@]}"; do sqlite3 "$scratch/app/dat/data.dat" "INSERT INTO qb_page_log (url) VALUES ('$url');"; done
         HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data" \
           QUORVANE_UPDATE_ROOT="http://127.0.0.1:18080/no-update/" "$scratch/app/QuorvaneBrowser" >/dev/null 2>&1 &
@@ -192,13 +195,13 @@ if [ "$mode" = "restore" ]; then
       fi
       line=""
       for _ in $(seq 1 600); do
-        [ "$(grep -c "/beacon?run=$token&" "$access" 2>/dev/null || true)" -ge 10 ] && { line=$(times_of "$token"); break; }
+        [ "$(grep -c "/beacon?run=$token&" "$access" 2>/dev/null || true)" -ge "$wanted" ] && { line=$(times_of "$token"); break; }
         sleep 0.1
       done
       kill "$browser_pid" 2>/dev/null || true
       wait "$browser_pid" 2>/dev/null || true
       browser_pid=""
-      if [ -n "$line" ]; then echo "$kind $line" >> "$results"; else echo "round $round: $kind did not load all ten tabs" >&2; fi
+      if [ -n "$line" ]; then echo "$kind $line" >> "$results"; else echo "round $round: $kind did not load its tabs" >&2; fi
     done
   done
   bash "$harness/serve.sh" stop >/dev/null 2>&1 || true
@@ -211,8 +214,11 @@ if [ "$mode" = "restore" ]; then
       printf "%-8s %18s %14s\n", "", "tab in view ms", "all ten ms"
       printf "%-8s %18.0f %14.0f\n", "restore", med(active["restore"]), med(all["restore"])
       printf "%-8s %18.0f %14.0f\n", "opened", med(active["hand"]), med(all["hand"])
+      printf "%-8s %18.0f %14s\n", "alone", med(active["alone"]), "-"
       if (med(all["hand"])) printf "\nrestore / opened: tab in view %.2f, all ten %.2f\n",
         med(active["restore"]) / med(active["hand"]), med(all["restore"]) / med(all["hand"])
+      if (med(active["alone"])) printf "tab in view, restore of ten / restore of it alone: %.2f\n",
+        med(active["restore"]) / med(active["alone"])
     }' "$results"
   exit 0
 fi

@@ -114,9 +114,9 @@ TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIs
     EXPECT_EQ(Tabs().TabAt(3)->Engine(), EngineKind::Chromium);
 }
 
-// The page that ends up in view loads first; the others wait until its answer arrives and
-// keep their addresses for the next exit meanwhile.
-TEST_F(FormMainHistoryTest, RestoredBackgroundPagesWaitForThePageInView)
+// A page that has not answered yet when the window closes is still one of the open pages:
+// the next start offers it again.
+TEST_F(FormMainHistoryTest, APageStillLoadingAtExitStaysInThePageLog)
 {
     BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });
     Setting(TConfig::KeyStartupMode, "0");
@@ -127,22 +127,13 @@ TEST_F(FormMainHistoryTest, RestoredBackgroundPagesWaitForThePageInView)
     }
     g_holdLast = true;
     m_form->Overlays()->bsSkinButtonYes->click();
-    ASSERT_TRUE(WaitFor([&] { return !RestoreRequests().isEmpty(); }));
-    DeliverPending();
-    EXPECT_EQ(RestoreRequests(), QStringList { "last" });
-    EXPECT_EQ(Tabs().OpenAddresses(),
-              (QStringList { Server().Url("/restore/a"), Server().Url("/restore/b"), Server().Url("/restore/last") }));
-
-    g_holdLast = false;
-    ASSERT_TRUE(WaitFor([&] {
-        return Captions() == QStringList { "Restore a", "Restore b", "Restore last" } && AllLoaded();
-    }));
-    // The two wait no longer; the engine asks for them in whichever order it likes.
-    QStringList requests = RestoreRequests();
-    ASSERT_EQ(requests.size(), 3);
-    EXPECT_EQ(requests.takeFirst(), "last");
-    requests.sort();
-    EXPECT_EQ(requests, (QStringList { "a", "b" }));
+    ASSERT_TRUE(WaitFor([&] { return RestoreRequests().contains("last"); }));
+    Stop();
+    const TPageList saved = SavedPages();
+    ASSERT_EQ(saved.size(), 3);
+    EXPECT_EQ(saved[0].url, Server().Url("/restore/a"));
+    EXPECT_EQ(saved[1].url, Server().Url("/restore/b"));
+    EXPECT_EQ(saved[2].url, Server().Url("/restore/last"));
 }
 
 TEST_F(FormMainHistoryTest, NoHidesTheOfferAndOpensNothing)

@@ -157,24 +157,15 @@ void TFormMain::ApplyServiceConfig(const QString& json)
 void TFormMain::RestoreLastPages()
 {
     const TPageList pages = m_stores.PageLog()->ListUrls();
-    // The last page ends up in view and loads first; the others wait until its answer is
-    // arriving, so that they do not slow it down (or load when the user switches to them).
-    const int last = pages.size() - 1;
     for (int i = 0; i < pages.size() && !m_closing; ++i) {
         TBrowserTab* tab = m_tabs->CurrentTab();
-        if (i == 0 && tab && tab->View()) {
-            if (i == last)
-                tab->View()->Navigation().Load(pages[i].url);
-            else
-                m_tabs->DeferLoad(tab, pages[i].url);
-        } else {
-            m_tabs->OpenInNewTab(pages[i].url, EngineKind::Chromium, false, i != last);
-        }
+        if (i == 0 && tab && tab->View())
+            tab->View()->Navigation().Load(pages[i].url);
+        else
+            m_tabs->OpenInNewTab(pages[i].url);
         // The tabs appear one after another.
         QCoreApplication::processEvents();
     }
-    if (!m_closing)
-        m_tabs->LoadDeferredAfterCurrent();
 }
 
 void TFormMain::showEvent(QShowEvent* event)

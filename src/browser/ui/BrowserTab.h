@@ -45,9 +45,6 @@ public:
     QWidget* ShownWidget() const;
 
     bool loaded = false;
-    // A restored page that waits for the active tab to load first; loaded when the user
-    // switches to the tab or once the active tab has loaded.
-    QString deferredAddress;
     // Set when the program itself closes the tab's pop-up browser.
     bool closing = false;
     bool secondEngineMissing = true;

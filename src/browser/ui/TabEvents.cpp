@@ -105,10 +105,6 @@ void TTabManager::OnTitleChanged(TabView* view, const QString& title)
     tab->pendingVisitTitle = title;
     if (!address.isEmpty() && !tab->visitPending)
         RecordVisit(*tab, title, address);
-    // The page in view has its own title, so its answer is arriving: the restored tabs
-    // waiting for it may start without holding it up much.
-    if (m_deferredWaitFor && tab->browserId == m_deferredWaitFor && !tab->visitPending && !address.isEmpty())
-        LoadDeferred();
 }
 
 namespace {
@@ -184,8 +180,6 @@ void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
     if (tab->visitPending && !address.isEmpty())
         RecordVisit(*tab, tab->pendingVisitTitle, address);
     tab->visitPending = false;
-    if (m_deferredWaitFor && tab->browserId == m_deferredWaitFor)
-        LoadDeferred();
     Q_EMIT PageLoadFinished(tab, ok);
 }
 

@@ -193,7 +193,7 @@ void TTabManager::RememberEngine(const QString& address, EngineKind engine)
         m_kernel->RememberEngine(address, engine);
 }
 
-TBrowserTab* TTabManager::OpenInNewTab(const QString& address, EngineKind engine, bool background, bool deferLoad)
+TBrowserTab* TTabManager::OpenInNewTab(const QString& address, EngineKind engine, bool background)
 {
     if (m_closing)
         return nullptr;
@@ -231,56 +231,15 @@ TBrowserTab* TTabManager::OpenInNewTab(const QString& address, EngineKind engine
     tab->viewWindow = view->Widget();
     TBrowserTab* raw = tab.get();
     m_tabs[page->Tag] = std::move(tab);
-    if (!deferLoad)
-        view->Navigation().Load(url);
+    view->Navigation().Load(url);
 
     MakeTabVisible(page, raw, !background && !CtrlHeld());
-    // Set after it was made visible: becoming the current tab would load it at once.
-    if (deferLoad)
-        raw->deferredAddress = url;
     RememberEngine(url, engine);
     NewSparePage();
     // Also when the page was active already (the first tab): the engine icon and the
     // captions follow the new tab.
     Q_EMIT CurrentTabChanged();
     return raw;
-}
-
-void TTabManager::DeferLoad(TBrowserTab* tab, const QString& address)
-{
-    if (tab && tab->View() && !address.trimmed().isEmpty())
-        tab->deferredAddress = address.trimmed();
-}
-
-void TTabManager::LoadDeferredAfterCurrent()
-{
-    TBrowserTab* current = CurrentTab();
-    m_deferredWaitFor = current && current->deferredAddress.isEmpty() && !current->loaded ? current->browserId : 0;
-    if (!m_deferredWaitFor) {
-        LoadDeferred();
-        return;
-    }
-    QTimer::singleShot(10000, this, &TTabManager::LoadDeferred);
-}
-
-void TTabManager::LoadDeferred()
-{
-    m_deferredWaitFor = 0;
-    if (m_closing)
-        return;
-    for (int i = 1; i < m_pages->PageCount() - 1; ++i) {
-        if (TBrowserTab* tab = TabAt(i))
-            LoadDeferredTab(tab);
-    }
-}
-
-void TTabManager::LoadDeferredTab(TBrowserTab* tab)
-{
-    if (tab->deferredAddress.isEmpty() || !tab->View())
-        return;
-    const QString address = tab->deferredAddress;
-    tab->deferredAddress.clear();
-    tab->View()->Navigation().Load(address);
 }
 
 void TTabManager::NavigateCurrent(const QString& address)
@@ -402,8 +361,6 @@ void TTabManager::OnPageChange()
     TBrowserTab* tab = CurrentTab();
     if (tab && tab->needsLayout)
         LayoutTab(tab);
-    if (tab)
-        LoadDeferredTab(tab);
     if (tab && !tab->IsOptions()) {
         if (QWidget* widget = tab->ShownWidget())
             widget->setFocus();
@@ -436,10 +393,11 @@ QStringList TTabManager::OpenAddresses() const
         // A position cleared by a close request belongs to a tab on its way out.
         if (info.optionsMarker == 1 || info.pageIndex == 0)
             continue;
-        TBrowserTab* tab = TabAt(i);
-        QString address = tab && !tab->deferredAddress.isEmpty() ? tab->deferredAddress : info.address;
-        if (address.isEmpty() && tab && tab->View())
-            address = tab->View()->Url();
+        QString address = info.address;
+        if (address.isEmpty()) {
+            if (TBrowserTab* tab = TabAt(i); tab && tab->View())
+                address = tab->View()->Url();
+        }
         addresses << address;
     }
     return addresses;

@@ -72,16 +72,8 @@ public:
 
     // Opens the address in the spare page with the engine; a rule for the address's host
     // decides when Chromium is asked for. Ctrl held keeps the current tab active, and so
-    // does background. With deferLoad the tab shows the address but loads it only when
-    // LoadDeferredAfterCurrent lets it. nullptr when the window cannot hold another page.
-    TBrowserTab* OpenInNewTab(const QString& address, EngineKind engine = EngineKind::Chromium, bool background = false,
-                              bool deferLoad = false);
-    // The tab keeps the address to load later (see OpenInNewTab's deferLoad).
-    void DeferLoad(TBrowserTab* tab, const QString& address);
-    // The deferred tabs load once the current tab's page has its own title or has finished
-    // loading (or after ten seconds, should neither come), so they do not slow the one in
-    // view.
-    void LoadDeferredAfterCurrent();
+    // does background. nullptr when the window cannot hold another page.
+    TBrowserTab* OpenInNewTab(const QString& address, EngineKind engine = EngineKind::Chromium, bool background = false);
     void NavigateCurrent(const QString& address);
     // Shows the tab's page in the other engine, keeping its place and address (target,
     // when given, instead) and reusing a view the tab made before. False for the options
@@ -201,10 +193,6 @@ private:
     QTimer m_timerCloseTab2;
     QTimer m_timerRefreshTab;
     QTimer m_visitTimer;
-    // The tab whose load the deferred tabs wait for (its view's identifier), or 0.
-    int m_deferredWaitFor = 0;
-    void LoadDeferred();
-    void LoadDeferredTab(TBrowserTab* tab);
     // Monotonic time for the history writes and the pop-up guard.
     QElapsedTimer m_clock;
     // Pop-ups opened by script alone, per family of pages (a page and the pop-ups it and
