@@ -70,7 +70,7 @@ protected:
         env.insert("QUORVANE_UPDATE_ROOT", m_server->Url("/update/"));
         env.insert("QUORVANE_READY_FILE", readyFile);
         env.insert("QUORVANE_EXTRA_TABS", extraTabs);
-        // Set by this test process's own start-up; the program chooses for itself.
+        // The program chooses how to render for itself.
         env.remove("QT_XCB_GL_INTEGRATION");
         return env;
     }

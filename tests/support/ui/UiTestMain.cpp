@@ -2,7 +2,6 @@
 // for the run, the program's questions answered by the test, and a failure on any unexpected
 // Qt warning.
 #include "common/ui/Questions.h"
-#include "common/ui/Rendering.h"
 #include "support/TestProcess.h"
 #include "support/ui/Answers.h"
 
@@ -45,8 +44,10 @@ int main(int argc, char** argv)
             return RUN_ALL_TESTS();
         }
     }
-    // As the program chooses: the tests run the engine without the GPU.
-    ChooseRendering(argc, argv);
+    // OpenGL even though the engine runs without the GPU here: under the software scene
+    // graph, wheel events sent straight to a page's view do not reach the page (the
+    // program's own wheel input does). The program's software path has its own test.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ResetAnswers);
