@@ -17,7 +17,8 @@
 # (the way the benchmarks open tabs by hand), RUNS rounds taking the two in turn. Both are
 # timed from the browser's first request for one of the ten pages to the onload of the tab
 # in view (the tenth) and to the onload of all ten, from the harness's server log. A third
-# start restores the tenth page alone: how long the tab in view takes without the others.
+# start restores the tenth page alone into a new tab (after a blank page): how long the tab
+# in view takes without the others, also timed from the click.
 #
 # With --update it instead starts the browser three times with one tab, each with another
 # update root (QUORVANE_UPDATE_ROOT): one that answers at once with the browser's own
@@ -151,12 +152,14 @@ if [ "$mode" = "restore" ]; then
   export DISPLAY="$display" XDG_RUNTIME_DIR="$scratch/runtime"
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox --disable-gpu"
   for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  # first request, onload of the tenth tab, onload of the last tab (ms), from the server log
+  # From the server log, in ms: the onload of the tenth tab and of the last tab after the
+  # first request, and the onload of the tenth tab after the click (0 without a click).
   times_of() {
-    awk -v run="run=$1&" '
+    awk -v run="run=$1&" -v clicked="${2:-0}" '
       index($0, "/page.html?" run) && !first { first = $1 }
       index($0, "/beacon?" run) { last = $1; if (index($0, "tab=10&") || $0 ~ /tab=10[ "]/) active = $1 }
-      END { if (first && active && last) printf "%d %d\n", (active - first) * 1000, (last - first) * 1000 }' "$access"
+      END { if (first && active && last) printf "%d %d %d\n", (active - first) * 1000, (last - first) * 1000,
+        (clicked > 0 ? (active - clicked) * 1000 : 0) }' "$access"
   }
   results="$scratch/restore.txt"
   : > "$results"
@@ -170,7 +173,10 @@ if [ "$mode" = "restore" ]; then
       rm -rf "$scratch/home"
       mkdir -p "$scratch/home"
       wanted=10
-      [ "$kind" = alone ] && { urls=("${urls[9]}"); wanted=1; }
+      # Alone: the tenth page in a new tab, as in the restore of ten, with only a blank page
+      # before it (loaded into the tab that is already there).
+      [ "$kind" = alone ] && { urls=("about:blank" "${urls[9]}"); wanted=1; }
+      clicked=""
       if [ "$kind" != hand ]; then
         for url in "${urls[@]}"; do sqlite3 "$scratch/app/dat/data.dat" "INSERT INTO qb_page_log (url) VALUES ('$url');"; done
         HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data" \
@@ -186,7 +192,9 @@ if [ "$mode" = "restore" ]; then
         done
         sleep 1
         eval "$(xdotool getwindowgeometry --shell "$window")"
-        xdotool mousemove --sync $((X + WIDTH / 2 + 33)) $((Y + 137)) click 1
+        xdotool mousemove --sync $((X + WIDTH / 2 + 33)) $((Y + 137))
+        clicked=$(date +%s.%N)
+        xdotool click 1
       else
         HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/config" XDG_DATA_HOME="$scratch/home/data" \
           QUORVANE_EXTRA_TABS="${urls[*]:1}" QUORVANE_UPDATE_ROOT="http://127.0.0.1:18080/no-update/" \
@@ -195,7 +203,7 @@ if [ "$mode" = "restore" ]; then
       fi
       line=""
       for _ in $(seq 1 600); do
-        [ "$(grep -c "/beacon?run=$token&" "$access" 2>/dev/null || true)" -ge "$wanted" ] && { line=$(times_of "$token"); break; }
+        [ "$(grep -c "/beacon?run=$token&" "$access" 2>/dev/null || true)" -ge "$wanted" ] && { line=$(times_of "$token" "$clicked"); break; }
         sleep 0.1
       done
       kill "$browser_pid" 2>/dev/null || true
@@ -206,19 +214,19 @@ if [ "$mode" = "restore" ]; then
   done
   bash "$harness/serve.sh" stop >/dev/null 2>&1 || true
   awk '
-    { active[$1] = active[$1] " " $2; all[$1] = all[$1] " " $3 }
+    { active[$1] = active[$1] " " $2; all[$1] = all[$1] " " $3; click[$1] = click[$1] " " $4 }
     function med(s,   a, m, i, j, t) { m = split(s, a, " "); if (!m) return 0
       for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
       return (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2 }
     END {
-      printf "%-8s %18s %14s\n", "", "tab in view ms", "all ten ms"
-      printf "%-8s %18.0f %14.0f\n", "restore", med(active["restore"]), med(all["restore"])
-      printf "%-8s %18.0f %14.0f\n", "opened", med(active["hand"]), med(all["hand"])
-      printf "%-8s %18.0f %14s\n", "alone", med(active["alone"]), "-"
+      printf "%-8s %18s %14s %22s\n", "", "tab in view ms", "all ten ms", "tab in view, click ms"
+      printf "%-8s %18.0f %14.0f %22.0f\n", "restore", med(active["restore"]), med(all["restore"]), med(click["restore"])
+      printf "%-8s %18.0f %14.0f %22s\n", "opened", med(active["hand"]), med(all["hand"]), "-"
+      printf "%-8s %18.0f %14s %22.0f\n", "alone", med(active["alone"]), "-", med(click["alone"])
       if (med(all["hand"])) printf "\nrestore / opened: tab in view %.2f, all ten %.2f\n",
         med(active["restore"]) / med(active["hand"]), med(all["restore"]) / med(all["hand"])
-      if (med(active["alone"])) printf "tab in view, restore of ten / restore of it alone: %.2f\n",
-        med(active["restore"]) / med(active["alone"])
+      if (med(click["alone"])) printf "tab in view after the click, restore of ten / alone: %.2f\n",
+        med(click["restore"]) / med(click["alone"])
     }' "$results"
   exit 0
 fi
