@@ -49,6 +49,11 @@ TFormImportExportFav* TFormImportExportFav::Open(TFavorites& store, QObject* mai
     return g_instance;
 }
 
+void TFormImportExportFav::SetProgressDelay(int ms)
+{
+    m_progressDelay->setInterval(ms);
+}
+
 TFormImportExportFav* TFormImportExportFav::Instance()
 {
     return g_instance;

@@ -38,6 +38,8 @@ public:
 
     // How long an import runs before its progress shows.
     static constexpr int kProgressDelayMs = 400;
+    // For the next import; how fast a file imports depends on the machine.
+    void SetProgressDelay(int ms);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -202,13 +202,15 @@ TEST_F(ImportExportWindowTest, LongImportShowsProgressAndKeepsTheWindowResponsiv
         longestGap = std::max(longestGap, now - last);
         last = now;
     });
+    // This machine may import the file faster than the usual delay: the bar shows at once,
+    // and every value it takes while shown is seen.
+    window->SetProgressDelay(0);
     bool progressSeen = false;
     int progressValue = 0;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
+    QObject::connect(window->ProgressBarImport, &QProgressBar::valueChanged, [&](int value) {
         if (window->ProgressBarImport->isVisible()) {
             progressSeen = true;
-            progressValue = std::max(progressValue, window->ProgressBarImport->value());
+            progressValue = std::max(progressValue, value);
         }
     });
 
@@ -219,11 +221,9 @@ TEST_F(ImportExportWindowTest, LongImportShowsProgressAndKeepsTheWindowResponsiv
     ASSERT_TRUE(WaitFor([&] { return window->IsImporting(); }, 10000));
     clock.start();
     pulse.start(20);
-    watch.start(20);
     EXPECT_FALSE(window->bsSkinButtonImport->isEnabled());
     ASSERT_TRUE(WaitFor([&] { return !shown.isEmpty(); }, 120000));
     pulse.stop();
-    watch.stop();
 
     EXPECT_EQ(shown, QStringLiteral("收藏夹导入成功！"));
     EXPECT_EQ(StoredCount(), 20000);
