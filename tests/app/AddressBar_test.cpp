@@ -103,7 +103,13 @@ TEST_F(AddressBarTest, SuggestionsShowTheSixNewestMatchesInAlphabeticalOrderAndL
     // On an IE tab the arrows would otherwise move the focus into the page.
     Click(Frame()->ImageKernel);
     ASSERT_EQ(Tabs().CurrentTab()->Engine(), EngineKind::Ie);
+    // The page's load in the other engine shows its address when it ends; it must not land
+    // in the middle of the typing below.
     QLineEdit* edit = Frame()->EditUrl;
+    ASSERT_TRUE(WaitFor([&] {
+        TabView* view = Tabs().CurrentTab()->View();
+        return view && !view->IsLoading() && Caption(1) == "Page a" && edit->text() == Server().Url("/page/a");
+    }));
     QListWidget* list = m_form->Overlays()->bsSkinListBoxHistory;
     edit->setFocus();
     ASSERT_EQ(m_form->focusWidget(), edit);
