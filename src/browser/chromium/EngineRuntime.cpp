@@ -3,7 +3,6 @@
 #include "browser/chromium/ChromiumDownloads.h"
 #include "browser/chromium/ChromiumLanguageInterceptor.h"
 #include "common/Files.h"
-#include "common/ui/Rendering.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -11,10 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibraryInfo>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlScheme>
 
+#include <cstdio>
 #include <cstring>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +65,46 @@ int RemoteDebuggingPort(int argc, char** argv)
         }
     }
     return 0;
+}
+
+bool GpuDisabled(int argc, char** argv)
+{
+    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"))
+        return true;
+    for (int i = 1; i < argc && argv && !EndsSwitches(argv[i]); ++i) {
+        if (std::strcmp(argv[i], "--disable-gpu") == 0)
+            return true;
+    }
+    return false;
+}
+
+QtMessageHandler g_previousHandler = nullptr;
+
+// The engine sets up an OpenGL context of its own as the application is made, even with
+// the software scene graph; without a GL integration that only prints a notice.
+void DropMissingOpenGlNotice(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("QXcbIntegration: Cannot create platform OpenGL context")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// Without the GPU the engine draws its pages on the CPU, so the windows need no OpenGL
+// either: Qt Quick's scene graph renders in software and no OpenGL context (with a software
+// rasteriser's libraries behind it) is set up. An explicit QT_XCB_GL_INTEGRATION is left
+// alone.
+void ChooseRendering(int argc, char** argv)
+{
+    if (!GpuDisabled(argc, argv) || !qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION")) {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        return;
+    }
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    qputenv("QT_XCB_GL_INTEGRATION", "none");
+    g_previousHandler = qInstallMessageHandler(DropMissingOpenGlNotice);
 }
 
 } // namespace
