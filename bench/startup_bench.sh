@@ -17,8 +17,8 @@
 # (the way the benchmarks open tabs by hand), RUNS rounds taking the two in turn. Both are
 # timed from the browser's first request for one of the ten pages to the onload of the tab
 # in view (the tenth) and to the onload of all ten, from the harness's server log. A third
-# start restores the tenth page alone into a new tab (after a blank page): how long the tab
-# in view takes without the others, also timed from the click.
+# start restores the tenth page alone: how long the tab in view takes without the others,
+# also timed from the click.
 #
 # With --update it instead starts the browser three times with one tab, each with another
 # update root (QUORVANE_UPDATE_ROOT): one that answers at once with the browser's own
@@ -153,13 +153,17 @@ if [ "$mode" = "restore" ]; then
   export QTWEBENGINE_CHROMIUM_FLAGS="${QTWEBENGINE_CHROMIUM_FLAGS:-} --no-sandbox --disable-gpu"
   for _ in $(seq 1 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   # From the server log, in ms: the onload of the tenth tab and of the last tab after the
-  # first request, and the onload of the tenth tab after the click (0 without a click).
+  # first request, and the onload of the tenth tab after the click (0 without a click): as
+  # its beacon reached the server, and by the page's own clock (its request's arrival less
+  # its time to the first byte, plus its time to onload), which leaves out what delays the
+  # beacon itself after the onload.
   times_of() {
     awk -v run="run=$1&" -v clicked="${2:-0}" '
-      index($0, "/page.html?" run) && !first { first = $1 }
-      index($0, "/beacon?" run) { last = $1; if (index($0, "tab=10&") || $0 ~ /tab=10[ "]/) active = $1 }
-      END { if (first && active && last) printf "%d %d %d\n", (active - first) * 1000, (last - first) * 1000,
-        (clicked > 0 ? (active - clicked) * 1000 : 0) }' "$access"
+      function field(name) { return match($0, "[?&]" name "=[0-9]+") ? substr($0, RSTART + length(name) + 2, RLENGTH - length(name) - 2) : 0 }
+      index($0, "/page.html?" run) { if (!first) first = $1; if ($0 ~ /tab=10[ "]/) request = $1 }
+      index($0, "/beacon?" run) { last = $1; if (index($0, "tab=10&") || $0 ~ /tab=10[ "]/) { active = $1; ttfb = field("ttfb"); load = field("load") } }
+      END { if (first && active && last) printf "%d %d %d %d\n", (active - first) * 1000, (last - first) * 1000,
+        (clicked > 0 ? (active - clicked) * 1000 : 0), ((clicked > 0 && request) ? (request - clicked) * 1000 - ttfb + load : 0) }' "$access"
   }
   results="$scratch/restore.txt"
   : > "$results"
@@ -173,9 +177,9 @@ if [ "$mode" = "restore" ]; then
       rm -rf "$scratch/home"
       mkdir -p "$scratch/home"
       wanted=10
-      # Alone: the tenth page in a new tab, as in the restore of ten, with only a blank page
-      # before it (loaded into the tab that is already there).
-      [ "$kind" = alone ] && { urls=("about:blank" "${urls[9]}"); wanted=1; }
+      # Alone: the tenth page restored by itself, into the tab that is already there, as the
+      # restore of ten does with the tab in view.
+      [ "$kind" = alone ] && { urls=("${urls[9]}"); wanted=1; }
       clicked=""
       if [ "$kind" != hand ]; then
         for url in "${urls[@]}"; do sqlite3 "$scratch/app/dat/data.dat" "INSERT INTO qb_page_log (url) VALUES ('$url');"; done
@@ -214,19 +218,19 @@ if [ "$mode" = "restore" ]; then
   done
   bash "$harness/serve.sh" stop >/dev/null 2>&1 || true
   awk '
-    { active[$1] = active[$1] " " $2; all[$1] = all[$1] " " $3; click[$1] = click[$1] " " $4 }
+    { active[$1] = active[$1] " " $2; all[$1] = all[$1] " " $3; click[$1] = click[$1] " " $4; own[$1] = own[$1] " " $5 }
     function med(s,   a, m, i, j, t) { m = split(s, a, " "); if (!m) return 0
       for (i = 1; i <= m; i++) for (j = i + 1; j <= m; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
       return (m % 2) ? a[(m + 1) / 2] : (a[m / 2] + a[m / 2 + 1]) / 2 }
     END {
-      printf "%-8s %18s %14s %22s\n", "", "tab in view ms", "all ten ms", "tab in view, click ms"
-      printf "%-8s %18.0f %14.0f %22.0f\n", "restore", med(active["restore"]), med(all["restore"]), med(click["restore"])
-      printf "%-8s %18.0f %14.0f %22s\n", "opened", med(active["hand"]), med(all["hand"]), "-"
-      printf "%-8s %18.0f %14s %22.0f\n", "alone", med(active["alone"]), "-", med(click["alone"])
+      printf "%-8s %15s %11s %19s %19s\n", "", "tab in view ms", "all ten ms", "tab in view, click", "same, page clock"
+      printf "%-8s %15.0f %11.0f %19.0f %19.0f\n", "restore", med(active["restore"]), med(all["restore"]), med(click["restore"]), med(own["restore"])
+      printf "%-8s %15.0f %11.0f %19s %19s\n", "opened", med(active["hand"]), med(all["hand"]), "-", "-"
+      printf "%-8s %15.0f %11s %19.0f %19.0f\n", "alone", med(active["alone"]), "-", med(click["alone"]), med(own["alone"])
       if (med(all["hand"])) printf "\nrestore / opened: tab in view %.2f, all ten %.2f\n",
         med(active["restore"]) / med(active["hand"]), med(all["restore"]) / med(all["hand"])
-      if (med(click["alone"])) printf "tab in view after the click, restore of ten / alone: %.2f\n",
-        med(click["restore"]) / med(click["alone"])
+      if (med(click["alone"]) && med(own["alone"])) printf "tab in view after the click, restore of ten / alone: %.2f (beacon), %.2f (page clock)\n",
+        med(click["restore"]) / med(click["alone"]), med(own["restore"]) / med(own["alone"])
     }' "$results"
   exit 0
 fi

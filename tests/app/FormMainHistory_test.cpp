@@ -114,8 +114,35 @@ TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIs
     EXPECT_EQ(Tabs().TabAt(3)->Engine(), EngineKind::Chromium);
 }
 
-// A page that has not answered yet when the window closes is still one of the open pages:
-// the next start offers it again.
+// The page that ends up in view loads first, in the tab already there; the pages before it
+// open in front of it once it has loaded, in their order.
+TEST_F(FormMainHistoryTest, TheRestoredTabInViewLoadsBeforeTheOthersOpen)
+{
+    BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });
+    Setting(TConfig::KeyStartupMode, "0");
+    Start(std::nullopt, 1);
+    {
+        std::lock_guard<std::mutex> lock(g_requestsMutex);
+        g_requests.clear();
+    }
+    g_holdLast = true;
+    m_form->Overlays()->bsSkinButtonYes->click();
+    EXPECT_EQ(Tabs().VisibleTabCount(), 1);
+    // Not open yet, but already among the pages the next start would offer.
+    EXPECT_EQ(Tabs().OpenAddresses(),
+              (QStringList { Server().Url("/restore/a"), Server().Url("/restore/b"), Server().Url("/restore/last") }));
+    ASSERT_TRUE(WaitFor([&] { return RestoreRequests().contains("last"); }));
+    EXPECT_EQ(RestoreRequests(), QStringList { "last" });
+    g_holdLast = false;
+    ASSERT_TRUE(WaitFor([&] {
+        return Captions() == QStringList { "Restore a", "Restore b", "Restore last" } && AllLoaded();
+    }));
+    EXPECT_EQ(Tabs().Pages()->ActivePageIndex(), 3);
+    EXPECT_EQ(RestoreRequests().value(0), "last");
+}
+
+// A page that has not answered yet when the window closes, and the pages waiting for it, are
+// still open pages: the next start offers them again.
 TEST_F(FormMainHistoryTest, APageStillLoadingAtExitStaysInThePageLog)
 {
     BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });

@@ -156,16 +156,10 @@ void TFormMain::ApplyServiceConfig(const QString& json)
 
 void TFormMain::RestoreLastPages()
 {
-    const TPageList pages = m_stores.PageLog()->ListUrls();
-    for (int i = 0; i < pages.size() && !m_closing; ++i) {
-        TBrowserTab* tab = m_tabs->CurrentTab();
-        if (i == 0 && tab && tab->View())
-            tab->View()->Navigation().Load(pages[i].url);
-        else
-            m_tabs->OpenInNewTab(pages[i].url);
-        // The tabs appear one after another.
-        QCoreApplication::processEvents();
-    }
+    QStringList addresses;
+    for (const auto& page : m_stores.PageLog()->ListUrls())
+        addresses << page.url;
+    m_tabs->RestorePages(addresses);
 }
 
 void TFormMain::showEvent(QShowEvent* event)

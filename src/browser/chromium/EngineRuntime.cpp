@@ -1,7 +1,6 @@
 #include "browser/ui/EngineRuntime.h"
 
 #include "browser/chromium/ChromiumDownloads.h"
-#include "browser/chromium/ChromiumLanguageInterceptor.h"
 #include "common/Files.h"
 
 #include <QByteArray>
@@ -152,11 +151,12 @@ void ConfigureEngineProfile(const QString& appDir)
     // Cookies and site data live in the same folder, so clearing it clears them too.
     profile->setPersistentStoragePath(cache + "storage");
     profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    // Every request asks for Simplified Chinese. Set on the profile, not by a request
+    // interceptor, whose calls would put every request of every page through this thread.
     profile->setHttpAcceptLanguage("zh-CN");
     // As Chromium ships: a local page reads no other local file and sends nothing away.
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
     profile->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    profile->setUrlRequestInterceptor(new ChromiumLanguageInterceptor(profile));
     RouteChromiumDownloads(profile);
 }
 

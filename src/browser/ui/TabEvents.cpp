@@ -180,6 +180,12 @@ void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
     if (tab->visitPending && !address.isEmpty())
         RecordVisit(*tab, tab->pendingVisitTitle, address);
     tab->visitPending = false;
+    // The tab in view of a restore has loaded: the pages in front of it open after a short
+    // pause, which leaves what its onload handlers start (timers, requests) to run first.
+    if (m_restoreWaitFor && tab->browserId == m_restoreWaitFor) {
+        m_restoreWaitFor = 0;
+        m_restoreTimer.start(kRestoreSettleMs);
+    }
     Q_EMIT PageLoadFinished(tab, ok);
 }
 

@@ -44,6 +44,8 @@ TTabManager::TTabManager(TPageControl* pages, TConfig& config, QString iconFolde
     connect(&m_timerRefreshTab, &QTimer::timeout, this, &TTabManager::OnTimerRefreshTab);
     m_visitTimer.setInterval(250);
     connect(&m_visitTimer, &QTimer::timeout, this, &TTabManager::OnVisitTimer);
+    m_restoreTimer.setSingleShot(true);
+    connect(&m_restoreTimer, &QTimer::timeout, this, &TTabManager::RestoreNextPage);
     m_clock.start();
 
     TTabStrip* strip = m_pages->Strip();
@@ -193,15 +195,29 @@ void TTabManager::RememberEngine(const QString& address, EngineKind engine)
         m_kernel->RememberEngine(address, engine);
 }
 
+bool TTabManager::HasRoomForTab() const
+{
+    if (m_pages->PageCount() < kTabInfoCount)
+        return true;
+    WriteLog(QStringLiteral("No room for another tab"));
+    return false;
+}
+
 TBrowserTab* TTabManager::OpenInNewTab(const QString& address, EngineKind engine, bool background)
 {
-    if (m_closing)
+    if (m_closing || !HasRoomForTab())
         return nullptr;
-    if (m_pages->PageCount() >= kTabInfoCount) {
-        WriteLog(QStringLiteral("No room for another tab"));
-        return nullptr;
-    }
     Q_EMIT ShowAddress(QStringLiteral("about:blank"));
+    TBrowserTab* tab = AddTab(address, engine, !background && !CtrlHeld());
+    // Also when the page was active already (the first tab): the engine icon and the
+    // captions follow the new tab.
+    if (tab)
+        Q_EMIT CurrentTabChanged();
+    return tab;
+}
+
+TBrowserTab* TTabManager::AddTab(const QString& address, EngineKind engine, bool activate)
+{
     QString url = address.trimmed();
     if (url.isEmpty())
         url = QStringLiteral("about:blank");
@@ -233,13 +249,52 @@ TBrowserTab* TTabManager::OpenInNewTab(const QString& address, EngineKind engine
     m_tabs[page->Tag] = std::move(tab);
     view->Navigation().Load(url);
 
-    MakeTabVisible(page, raw, !background && !CtrlHeld());
+    MakeTabVisible(page, raw, activate);
     RememberEngine(url, engine);
     NewSparePage();
-    // Also when the page was active already (the first tab): the engine icon and the
-    // captions follow the new tab.
-    Q_EMIT CurrentTabChanged();
     return raw;
+}
+
+void TTabManager::RestorePages(const QStringList& addresses)
+{
+    if (m_closing || addresses.isEmpty())
+        return;
+    TBrowserTab* current = CurrentTab();
+    if (current && current->View()) {
+        NavigateCurrent(addresses.last());
+        // Until the page answers, the tab is already this address (as a new tab is).
+        const int index = m_pages->IndexOf(current->Page());
+        if (index > 0 && index < kTabInfoCount)
+            (*m_info)[static_cast<size_t>(index)].address = addresses.last().trimmed();
+    } else {
+        current = OpenInNewTab(addresses.last());
+    }
+    if (!current)
+        return;
+    m_restorePending = addresses.mid(0, addresses.size() - 1);
+    m_restoreAt = m_pages->IndexOf(current->Page());
+    m_restoreWaitFor = current->browserId;
+    if (!m_restorePending.isEmpty())
+        m_restoreTimer.start(kRestoreWaitMs);
+}
+
+void TTabManager::RestoreNextPage()
+{
+    m_restoreWaitFor = 0;
+    m_restoreTimer.stop();
+    if (m_closing || m_restorePending.isEmpty() || !HasRoomForTab()) {
+        m_restorePending.clear();
+        return;
+    }
+    const QString address = m_restorePending.takeFirst();
+    if (TBrowserTab* tab = AddTab(address, EngineKind::Chromium, false)) {
+        // Tabs closed meanwhile may have left fewer places in front.
+        const int to = qBound(1, m_restoreAt, m_pages->PageCount() - 2);
+        MoveTab(PageIndexOf(tab), to);
+        m_restoreAt = to + 1;
+    }
+    if (!m_restorePending.isEmpty())
+        m_restoreTimer.start(0);
 }
 
 void TTabManager::NavigateCurrent(const QString& address)
@@ -370,18 +425,23 @@ void TTabManager::OnPageChange()
 
 void TTabManager::OnDroppedOnTab(int pageIndex)
 {
-    const int active = m_pages->ActivePageIndex();
-    if (active < 1 || pageIndex < 1 || active == pageIndex || pageIndex >= m_pages->PageCount() - 1)
+    MoveTab(m_pages->ActivePageIndex(), pageIndex);
+}
+
+void TTabManager::MoveTab(int from, int to)
+{
+    const int last = m_pages->PageCount() - 2;
+    if (from < 1 || to < 1 || from == to || from > last || to > last)
         return;
-    TTabInfo moved = (*m_info)[static_cast<size_t>(active)];
-    const int step = pageIndex > active ? 1 : -1;
-    for (int i = active; i != pageIndex; i += step) {
+    TTabInfo moved = (*m_info)[static_cast<size_t>(from)];
+    const int step = to > from ? 1 : -1;
+    for (int i = from; i != to; i += step) {
         (*m_info)[static_cast<size_t>(i)] = (*m_info)[static_cast<size_t>(i + step)];
         (*m_info)[static_cast<size_t>(i)].pageIndex = i;
     }
-    (*m_info)[static_cast<size_t>(pageIndex)] = moved;
-    (*m_info)[static_cast<size_t>(pageIndex)].pageIndex = pageIndex;
-    m_pages->MovePage(active, pageIndex);
+    (*m_info)[static_cast<size_t>(to)] = moved;
+    (*m_info)[static_cast<size_t>(to)].pageIndex = to;
+    m_pages->MovePage(from, to);
     UpdateTabWidths();
 }
 
@@ -400,5 +460,8 @@ QStringList TTabManager::OpenAddresses() const
         }
         addresses << address;
     }
+    // Restored pages that have not opened yet keep their place in front of the tab in view.
+    for (int i = 0; i < m_restorePending.size(); ++i)
+        addresses.insert(qBound(0, m_restoreAt - 1 + i, addresses.size()), m_restorePending[i]);
     return addresses;
 }

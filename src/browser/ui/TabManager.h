@@ -75,6 +75,14 @@ public:
     // does background. nullptr when the window cannot hold another page.
     TBrowserTab* OpenInNewTab(const QString& address, EngineKind engine = EngineKind::Chromium, bool background = false);
     void NavigateCurrent(const QString& address);
+    // The pages of the last exit, in tab order. The last one ends up in view: it loads at
+    // once in the current tab, and the others open in front of it kRestoreSettleMs after it
+    // has loaded (or after kRestoreWaitMs, should it not), one per turn of the event loop,
+    // so that they do not hold it up. Until they have opened they count among the open
+    // addresses.
+    void RestorePages(const QStringList& addresses);
+    static constexpr int kRestoreSettleMs = 50;
+    static constexpr int kRestoreWaitMs = 3000;
     // Shows the tab's page in the other engine, keeping its place and address (target,
     // when given, instead) and reusing a view the tab made before. False for the options
     // page or a tab without a view.
@@ -153,6 +161,12 @@ private:
     void OnTimerCloseTab2();
     void OnTimerRefreshTab();
     void OnDroppedOnTab(int pageIndex);
+    // Moves the tab at from to the position to, both visible tabs.
+    void MoveTab(int from, int to);
+    void RestoreNextPage();
+    bool HasRoomForTab() const;
+    // A tab for the address in the spare page, its load started; activate makes it current.
+    TBrowserTab* AddTab(const QString& address, EngineKind engine, bool activate);
     void OnUrlChanged(TabView* view, const QString& address);
     void OnTitleChanged(TabView* view, const QString& title);
     void OnLoadFinished(TabView* view, const QString& address, bool ok);
@@ -205,4 +219,10 @@ private:
     };
     std::map<int, int> m_popupFamily;
     std::map<int, PopupBurst> m_scriptPopups;
+    // Restored pages still to open, where the next one goes, and the tab in view they wait
+    // for (its browser identifier; 0 once they no longer wait).
+    QStringList m_restorePending;
+    int m_restoreAt = 1;
+    int m_restoreWaitFor = 0;
+    QTimer m_restoreTimer;
 };
