@@ -87,6 +87,21 @@ protected:
         Stop();
     }
 
+    // Browses a, b and last, starts again and takes the offer while the server holds back
+    // the answer for last.
+    void RestoreWithTheLastPageHeld()
+    {
+        BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });
+        Setting(TConfig::KeyStartupMode, "0");
+        Start(std::nullopt, 1);
+        {
+            std::lock_guard<std::mutex> lock(g_requestsMutex);
+            g_requests.clear();
+        }
+        g_holdLast = true;
+        m_form->Overlays()->bsSkinButtonYes->click();
+    }
+
     bool OfferShown() const { return m_form->Overlays()->PanelConfirm->isVisible(); }
 };
 
@@ -118,15 +133,7 @@ TEST_F(FormMainHistoryTest, ThreePagesOfTheLastExitComeBackInOrderWhenTheOfferIs
 // open in front of it once it has loaded, in their order.
 TEST_F(FormMainHistoryTest, TheRestoredTabInViewLoadsBeforeTheOthersOpen)
 {
-    BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });
-    Setting(TConfig::KeyStartupMode, "0");
-    Start(std::nullopt, 1);
-    {
-        std::lock_guard<std::mutex> lock(g_requestsMutex);
-        g_requests.clear();
-    }
-    g_holdLast = true;
-    m_form->Overlays()->bsSkinButtonYes->click();
+    ASSERT_NO_FATAL_FAILURE(RestoreWithTheLastPageHeld());
     EXPECT_EQ(Tabs().VisibleTabCount(), 1);
     // Not open yet, but already among the pages the next start would offer.
     EXPECT_EQ(Tabs().OpenAddresses(),
@@ -145,15 +152,7 @@ TEST_F(FormMainHistoryTest, TheRestoredTabInViewLoadsBeforeTheOthersOpen)
 // still open pages: the next start offers them again.
 TEST_F(FormMainHistoryTest, APageStillLoadingAtExitStaysInThePageLog)
 {
-    BrowseAndExit({ "/restore/a", "/restore/b", "/restore/last" });
-    Setting(TConfig::KeyStartupMode, "0");
-    Start(std::nullopt, 1);
-    {
-        std::lock_guard<std::mutex> lock(g_requestsMutex);
-        g_requests.clear();
-    }
-    g_holdLast = true;
-    m_form->Overlays()->bsSkinButtonYes->click();
+    ASSERT_NO_FATAL_FAILURE(RestoreWithTheLastPageHeld());
     ASSERT_TRUE(WaitFor([&] { return RestoreRequests().contains("last"); }));
     Stop();
     const TPageList saved = SavedPages();
