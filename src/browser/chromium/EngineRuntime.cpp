@@ -36,11 +36,16 @@ QString ResourcesPath()
     return QLibraryInfo::location(QLibraryInfo::DataPath) + "/resources/qtwebengine_resources.pak";
 }
 
+bool HasChromiumFlag(const QByteArray& flag)
+{
+    return qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains(flag);
+}
+
 void AppendChromiumFlag(const QByteArray& flag)
 {
-    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    if (flags.split(' ').contains(flag))
+    if (HasChromiumFlag(flag))
         return;
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     if (!flags.isEmpty())
         flags += ' ';
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + flag);
@@ -68,7 +73,7 @@ int RemoteDebuggingPort(int argc, char** argv)
 
 bool GpuDisabled(int argc, char** argv)
 {
-    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' ').contains("--disable-gpu"))
+    if (HasChromiumFlag("--disable-gpu"))
         return true;
     for (int i = 1; i < argc && argv && !EndsSwitches(argv[i]); ++i) {
         if (std::strcmp(argv[i], "--disable-gpu") == 0)

@@ -74,9 +74,7 @@ void TTabManager::OnUrlChanged(TabView* view, const QString& address)
     }
     if (tab->Page() == m_pages->ActivePage())
         Q_EMIT ShowAddress(address);
-    const int index = m_pages->IndexOf(tab->Page());
-    if (index > 0 && index < kTabInfoCount)
-        (*m_info)[static_cast<size_t>(index)].address = address;
+    SetTabAddress(*tab, address);
 }
 
 void TTabManager::OnTitleChanged(TabView* view, const QString& title)
@@ -174,9 +172,8 @@ void TTabManager::OnLoadFinished(TabView* view, const QString& address, bool ok)
     TBrowserTab* tab = TabOfView(view);
     if (!tab || tab->View() != view)
         return;
-    const int index = m_pages->IndexOf(tab->Page());
-    if (index > 0 && index < kTabInfoCount && !address.isEmpty())
-        (*m_info)[static_cast<size_t>(index)].address = address;
+    if (!address.isEmpty())
+        SetTabAddress(*tab, address);
     if (tab->visitPending && !address.isEmpty())
         RecordVisit(*tab, tab->pendingVisitTitle, address);
     tab->visitPending = false;

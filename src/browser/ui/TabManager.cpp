@@ -263,19 +263,25 @@ void TTabManager::RestorePages(const QStringList& addresses)
     if (current && current->View()) {
         NavigateCurrent(addresses.last());
         // Until the page answers, the tab is already this address (as a new tab is).
-        const int index = m_pages->IndexOf(current->Page());
-        if (index > 0 && index < kTabInfoCount)
-            (*m_info)[static_cast<size_t>(index)].address = addresses.last().trimmed();
+        SetTabAddress(*current, addresses.last().trimmed());
     } else {
         current = OpenInNewTab(addresses.last());
     }
     if (!current)
         return;
     m_restorePending = addresses.mid(0, addresses.size() - 1);
+    if (m_restorePending.isEmpty())
+        return;
     m_restoreAt = m_pages->IndexOf(current->Page());
     m_restoreWaitFor = current->browserId;
-    if (!m_restorePending.isEmpty())
-        m_restoreTimer.start(kRestoreWaitMs);
+    m_restoreTimer.start(kRestoreWaitMs);
+}
+
+void TTabManager::SetTabAddress(const TBrowserTab& tab, const QString& address)
+{
+    const int index = m_pages->IndexOf(tab.Page());
+    if (index > 0 && index < kTabInfoCount)
+        (*m_info)[static_cast<size_t>(index)].address = address;
 }
 
 void TTabManager::RestoreNextPage()

@@ -164,6 +164,8 @@ private:
     // Moves the tab at from to the position to, both visible tabs.
     void MoveTab(int from, int to);
     void RestoreNextPage();
+    // The address the tab's strip position records (saved in the page log at exit).
+    void SetTabAddress(const TBrowserTab& tab, const QString& address);
     bool HasRoomForTab() const;
     // A tab for the address in the spare page, its load started; activate makes it current.
     TBrowserTab* AddTab(const QString& address, EngineKind engine, bool activate);
