@@ -3,7 +3,7 @@
 # Idempotent: with everything present it only checks and returns.
 set -euo pipefail
 
-build=(cmake g++ make pkg-config libarchive-dev dpkg-dev qtbase5-dev qtwebengine5-dev libqt5webkit5-dev qtmultimedia5-dev
+build=(cmake ninja-build mold g++ make pkg-config libarchive-dev dpkg-dev qtbase5-dev qtwebengine5-dev libqt5webkit5-dev qtmultimedia5-dev
        libqt5x11extras5-dev libx11-dev libsqlite3-dev libcurl4-openssl-dev libssl-dev libgumbo-dev
        libqt5svg5-dev qtwebengine5-dev-tools)
 run=(fonts-noto-cjk xvfb xauth xfonts-base x11-apps imagemagick libqt5multimedia5-plugins

@@ -147,3 +147,9 @@ bool WritePrivateFile(const QString& path, const QByteArray& bytes)
         unlink(temp.constData());
     return ok;
 }
+
+bool ExistsNoFollow(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}

@@ -9,6 +9,10 @@
 // and never followed. Nothing happens without a list.
 void ListFiles(const QString& folder, const QString& mask, QStringList* list);
 
+// True when something is at the path, a symbolic link included (even one that points
+// nowhere); the link itself is not followed to decide.
+bool ExistsNoFollow(const QString& path);
+
 // True when the file exists and holds no zero byte (an empty file counts as text).
 bool IsTextFile(const QString& path);
 

@@ -1,5 +1,7 @@
 #include "setup/Archive.h"
 
+#include "common/Files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,12 +98,6 @@ QString RefusalOf(struct archive_entry* entry)
     default:
         return QStringLiteral("entry is not a file, folder or link: ") + name;
     }
-}
-
-bool ExistsNoFollow(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
 }
 
 // Records the folders between the target and the path that do not exist yet.

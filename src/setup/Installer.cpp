@@ -2,6 +2,7 @@
 
 #include "common/DefaultBrowser.h"
 #include "common/DesktopEntry.h"
+#include "common/Files.h"
 #include "common/Paths.h"
 #include "common/Product.h"
 #include "setup/Archive.h"
@@ -36,12 +37,6 @@ QString BrokenPayload()
 } // namespace SetupText
 
 namespace {
-
-bool ExistsNoFollow(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 // The folders above a path (its own folder first) that do not exist yet, outermost last.
 QStringList MissingFolders(const QString& path)

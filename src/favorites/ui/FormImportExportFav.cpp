@@ -17,7 +17,7 @@
 
 namespace {
 
-QPointer<TFormImportExportFav> g_instance;
+QPointer<TFormImportExportFav> g_importExportWindow;
 
 const char* const kFilter = "*.htm;*.html (*.htm *.html)";
 
@@ -30,23 +30,23 @@ struct TFormImportExportFav::Job {
 
 TFormImportExportFav* TFormImportExportFav::Open(TFavorites& store, QObject* mainWindow, QWidget* parent)
 {
-    if (g_instance && !g_instance->IsImporting()) {
-        g_instance->m_store = &store;
-        g_instance->m_mainWindow = mainWindow;
+    if (g_importExportWindow && !g_importExportWindow->IsImporting()) {
+        g_importExportWindow->m_store = &store;
+        g_importExportWindow->m_mainWindow = mainWindow;
         // Opened again from the modal organiser, it must be that window's child to be usable.
-        if (g_instance->parentWidget() != parent) {
-            g_instance->hide();
-            g_instance->setParent(parent, g_instance->windowFlags());
+        if (g_importExportWindow->parentWidget() != parent) {
+            g_importExportWindow->hide();
+            g_importExportWindow->setParent(parent, g_importExportWindow->windowFlags());
         }
-    } else if (g_instance) {
-        g_instance->m_mainWindow = mainWindow;
+    } else if (g_importExportWindow) {
+        g_importExportWindow->m_mainWindow = mainWindow;
     } else {
-        g_instance = new TFormImportExportFav(store, mainWindow, parent);
+        g_importExportWindow = new TFormImportExportFav(store, mainWindow, parent);
     }
-    g_instance->show();
-    g_instance->raise();
-    g_instance->activateWindow();
-    return g_instance;
+    g_importExportWindow->show();
+    g_importExportWindow->raise();
+    g_importExportWindow->activateWindow();
+    return g_importExportWindow;
 }
 
 void TFormImportExportFav::SetProgressDelay(int ms)
@@ -56,7 +56,7 @@ void TFormImportExportFav::SetProgressDelay(int ms)
 
 TFormImportExportFav* TFormImportExportFav::Instance()
 {
-    return g_instance;
+    return g_importExportWindow;
 }
 
 TFormImportExportFav::TFormImportExportFav(TFavorites& store, QObject* mainWindow, QWidget* parent)

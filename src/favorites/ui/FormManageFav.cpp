@@ -15,7 +15,7 @@
 
 namespace {
 
-QPointer<TFormManageFav> g_instance;
+QPointer<TFormManageFav> g_manageWindow;
 
 // The default icon of a row whose favorite has no icon of its own.
 constexpr int kDefaultRowIcon = 1;
@@ -27,7 +27,7 @@ TFormManageFav::TFormManageFav(TFavorites& store, const QVector<QPixmap>& images
     , m_store(store)
     , m_images(images)
 {
-    g_instance = this;
+    g_manageWindow = this;
     setObjectName(QStringLiteral("FormManageFav"));
     setWindowTitle(QStringLiteral("整理收藏夹"));
     setModal(true);
@@ -94,7 +94,7 @@ TFormManageFav::~TFormManageFav() = default;
 
 TFormManageFav* TFormManageFav::Instance()
 {
-    return g_instance;
+    return g_manageWindow;
 }
 
 void TFormManageFav::FormShow()

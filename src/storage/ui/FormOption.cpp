@@ -24,7 +24,7 @@
 
 namespace {
 
-QPointer<TFormOption> g_instance;
+QPointer<TFormOption> g_optionsPage;
 
 constexpr int kPanelWidth = 180;
 constexpr int kSelectorTop = 40;
@@ -96,7 +96,7 @@ TFormOption::TFormOption(TConfig& config, const QString& homePage, QObject* main
     , m_homePage(homePage)
     , m_mainWindow(mainWindow)
 {
-    g_instance = this;
+    g_optionsPage = this;
     setObjectName(QStringLiteral("FormOption"));
     setWindowTitle(QStringLiteral("选项设置"));
 
@@ -144,7 +144,7 @@ TFormOption::~TFormOption()
 
 TFormOption* TFormOption::Instance()
 {
-    return g_instance;
+    return g_optionsPage;
 }
 
 QWidget* TFormOption::BuildBasicPage()

@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -39,10 +41,22 @@ protected:
 };
 
 // Picks this file in the next file dialog.
+// Goes to the path's folder and types its name into the dialog's name box, as the user
+// does. (QFileDialog::selectFile leaves the box alone while it has the keyboard focus, which
+// depends on when the window system activated the dialog.)
+void ChooseFile(QFileDialog* dialog, const QString& path)
+{
+    const QFileInfo info(path);
+    dialog->setDirectory(info.absolutePath());
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setText(info.fileName());
+}
+
 void AnswerFileDialog(const QString& path)
 {
     AnswerNextModal<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
+        ChooseFile(dialog, path);
         static_cast<QDialog*>(dialog)->accept();
     });
 }
@@ -158,7 +172,7 @@ TEST_F(ImportExportWindowTest, ExportNeverReplacesAFileUnasked)
             asked = true;
             box->button(QMessageBox::No)->click();
         });
-        dialog->selectFile(path);
+        ChooseFile(dialog, path);
         static_cast<QDialog*>(dialog)->accept();
         dialog->reject();
     });

@@ -96,6 +96,14 @@ void TestAnswers::Reset()
     m_messages.clear();
     m_suggested.clear();
     m_filters.clear();
+    m_scope.reset();
+}
+
+QObject* TestAnswers::TestScope()
+{
+    if (!m_scope)
+        m_scope = std::make_unique<QObject>();
+    return m_scope.get();
 }
 
 int TestAnswers::Message(const QString& text, unsigned flags, QWidget*)

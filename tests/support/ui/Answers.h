@@ -2,10 +2,12 @@
 
 #include "common/ui/Questions.h"
 
+#include <QObject>
 #include <QStringList>
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 // Answers the program's questions during UI tests. The UI test main installs it for the
 // whole process; a question that no test expected fails the running test with its text and
@@ -36,8 +38,11 @@ public:
     const QStringList& Filters() const { return m_filters; }
     // Expectations not met yet, as text for a failure message; empty when all were met.
     QString Unmet() const;
-    // Forgets everything; called before each test.
+    // Forgets everything, and stops the answers to modal dialogs (ModalAnswer.h) still
+    // waiting; called before and after each test, which may share a process.
     void Reset();
+    // The parent of the waiting answers to modal dialogs: it lives for one test.
+    QObject* TestScope();
 
     int Message(const QString& text, unsigned flags, QWidget* parent) override;
     QString SaveFileName(QWidget* parent, const QString& caption, const QString& suggested, const QString& filter,
@@ -59,6 +64,7 @@ private:
     QStringList m_messages;
     QStringList m_suggested;
     QStringList m_filters;
+    std::unique_ptr<QObject> m_scope;
 };
 
 // The code of a box's first button (what pressing Enter on most boxes gives).

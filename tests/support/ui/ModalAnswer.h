@@ -15,7 +15,7 @@
 template <typename T>
 void AnswerNextModal(std::function<void(T*)> answer, int timeoutMs = 10000)
 {
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(Answers().TestScope());
     auto waited = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, waited, answer, timeoutMs] {
         *waited += 10;
