@@ -17,10 +17,10 @@ configure_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQB_TESTS=ON -DQB_UNITY=
 cmake --build build -j"$jobs"
 # The Debian package, which its tests read.
 cmake --build build --target deb >/dev/null
-# The sanitizer tree: the core and its tests only, one file at a time and without
-# precompiled headers.
-configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_CORE_ONLY=ON -DQB_SANITIZE=ON -DQB_TESTS=ON -DQB_PCH=OFF \
-  -DQB_UNITY=OFF -DQB_DEBUG_INFO=lines
+# The sanitizer tree: the core and its tests only, the core's sources one file at a time
+# and without precompiled headers.
+configure_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DQB_CORE_ONLY=ON -DQB_SANITIZE=ON -DQB_TESTS=ON -DQB_BENCH=OFF \
+  -DQB_PCH=OFF -DQB_UNITY=OFF -DQB_DEBUG_INFO=lines
 if [ "$build_only" = 1 ]; then
   cmake --build build-asan -j"$jobs"
   exit 0
